@@ -1,0 +1,179 @@
+#pragma once
+// The engine: owns every scene object, runs the frame, loads scenes, keeps time.
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <typeindex>
+#include <vector>
+
+#include "platform/core/object.h"
+
+// Game time of the current frame; read everywhere, written by the engine.
+struct Time {
+    static inline float time = 0;             // scaled seconds since start
+    static inline float deltaTime = 0;        // scaled, capped; the fixed step inside FixedUpdate
+    static inline float unscaledDeltaTime = 0;
+    static inline float unscaledTime = 0;
+    static inline double realtimeSinceStartup = 0;
+    static inline float timeScale = 1;
+    static inline float fixedDeltaTime = 0.02f;
+    static inline float fixedTime = 0;
+    static inline float fixedUnscaledTime = 0;
+    static inline float maximumDeltaTime = 1.f / 3.f;
+    static inline int maxFixedStepsPerFrame = 8;
+    static inline int frameCount = 0;
+    static inline bool inFixedTimeStep = false;
+};
+
+struct Application {
+    static inline int targetFrameRate = -1;
+    static inline bool isPlaying = true;
+    static inline bool quitRequested = false;
+    static inline int quitCode = 0;
+    static inline std::string persistentDataPath = ".";
+    static inline bool isMobilePlatform = false;
+    static void Quit(int code = 0) { quitRequested = true; quitCode = code; }
+};
+
+// A subsystem stepped by the engine at fixed points of the frame (physics, navigation, audio...).
+class EngineSystem {
+public:
+    virtual ~EngineSystem() = default;
+    virtual void OnInput() {}                   // start of frame
+    virtual void OnFixedStep(float /*dt*/) {}   // after every FixedUpdate pass
+    virtual void OnUpdate() {}                  // after every Update pass, before coroutines
+    virtual void OnTweens() {}                  // after coroutines: tweens and delayed calls
+    virtual void OnLateUpdate() {}              // after LateUpdate
+    virtual void OnRender() {}                  // render phase, before OnGUI
+    virtual void OnEndOfFrame() {}
+    virtual void OnSceneUnloaded() {}           // the non-surviving objects are gone
+};
+
+// An asynchronous scene load; progress halts at 0.9 until activation is allowed.
+struct AsyncOperation {
+    std::string sceneName;
+    float progress = 0;
+    bool isDone = false;
+    bool allowSceneActivation = true;
+};
+
+struct SceneDefinition {
+    std::string name;
+    std::function<void()> build;  // main thread, at activation: creates the scene's objects
+    // Optional heavy work on a worker thread before activation; reports 0..1 progress.
+    std::function<void(std::atomic<float>& progress)> prepare;
+};
+
+class Engine {
+public:
+    static Engine& Get();
+    // Drops every object, system and scene registration and resets the clock (tests, restarts).
+    static void Reset();
+
+    GameObject& CreateObject(const std::string& name = "GameObject", Transform* parent = nullptr);
+    void Destroy(GameObject& go);
+    void Destroy(Component& c);
+    void DontDestroyOnLoad(GameObject& go);
+
+    GameObject* Find(const std::string& name) const;
+    GameObject* FindWithTag(const std::string& tag) const;
+    std::vector<GameObject*> FindGameObjectsWithTag(const std::string& tag) const;
+    template <class T> T* FindObjectOfType(bool includeInactive = false) const {
+        for (auto& o : objects_) {
+            if (o->destroyed() || (!includeInactive && !o->activeInHierarchy())) continue;
+            if (auto* t = o->GetComponent<T>()) return t;
+        }
+        return nullptr;
+    }
+    template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (auto& o : objects_) {
+            if (o->destroyed() || (!includeInactive && !o->activeInHierarchy())) continue;
+            for (auto* t : o->GetComponents<T>()) out.push_back(t);
+        }
+        return out;
+    }
+    const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
+
+    template <class T> T& System() {
+        auto key = std::type_index(typeid(T));
+        for (auto& [k, s] : systems_)
+            if (k == key) return static_cast<T&>(*s);
+        systems_.emplace_back(key, std::make_unique<T>());
+        return static_cast<T&>(*systems_.back().second);
+    }
+    template <class T> T* FindSystem() {
+        auto key = std::type_index(typeid(T));
+        for (auto& [k, s] : systems_)
+            if (k == key) return static_cast<T*>(s.get());
+        return nullptr;
+    }
+
+    // Scenes
+    void RegisterScene(SceneDefinition def);
+    bool HasScene(const std::string& name) const { return scenes_.count(name) > 0; }
+    std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name);
+    void LoadScene(const std::string& name);  // synchronous: activates at the end of this frame
+    const std::string& activeScene() const { return activeScene_; }
+    std::function<void(const std::string&)> onSceneLoaded;  // after a scene's builder ran
+
+    // Runs one frame of realDt seconds of wall time.
+    void Frame(double realDt);
+    // Delivers the application's focus, pause and quit notices to every behaviour.
+    void SendApplicationPause(bool paused);
+    void SendApplicationQuit();
+    // Called by physics after each step, in a stable order.
+    void SendTriggerEnter(Collider& self, Collider& other);
+    void SendTriggerExit(Collider& self, Collider& other);
+
+    // Internal, used by objects and behaviours.
+    void RegisterBehaviour(Behaviour& b);
+    void AddCoroutine(Behaviour& owner, Coroutine&& c);
+    void StopCoroutines(Behaviour& owner);
+    void OnActiveChanged(GameObject& go, bool active);
+    bool inFrame() const { return inFrame_; }
+
+    ~Engine();
+
+private:
+    Engine();
+    void RunStarts();
+    template <class F> void ForEachBehaviour(F&& f);
+    void StepCoroutines();
+    void ProcessDestroyQueue();
+    void ProcessSceneLoads();
+    void ActivateScene(const SceneDefinition& def);
+    void DestroyNow(GameObject& go);
+    void MarkDestroyed(GameObject& go);
+
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::vector<Behaviour*> behaviours_;  // sorted by creation order
+    std::vector<Behaviour*> newBehaviours_;
+    std::vector<std::unique_ptr<CoroutineRecord>> coroutines_;
+    std::vector<GameObject*> destroyQueue_;
+    std::vector<Component*> destroyComponentQueue_;
+    std::vector<std::pair<std::type_index, std::unique_ptr<EngineSystem>>> systems_;
+    std::map<std::string, SceneDefinition> scenes_;
+    struct PendingLoad {
+        std::shared_ptr<AsyncOperation> op;
+        std::shared_ptr<std::atomic<float>> prepProgress;
+        std::shared_ptr<std::atomic<bool>> prepDone;
+        std::thread worker;
+    };
+    std::vector<PendingLoad> loads_;
+    std::string activeScene_;
+    uint64_t nextId_ = 1;
+    double fixedAccumulator_ = 0;
+    bool inFrame_ = false;
+    bool behavioursDirty_ = false;
+};
+
+// Shorthands with the engine's usual names.
+inline GameObject& Instantiate(const std::string& name, Transform* parent = nullptr) {
+    return Engine::Get().CreateObject(name, parent);
+}
+inline void Destroy(GameObject& go) { Engine::Get().Destroy(go); }
+inline void Destroy(Component& c) { Engine::Get().Destroy(c); }

@@ -1,0 +1,58 @@
+#pragma once
+// Object pool: spawn instances of named templates, despawn them for reuse.
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "platform/core/engine.h"
+
+// A template builds one fresh object (and its children) the first time the pool needs one.
+struct PoolTemplate {
+    std::string name;
+    std::function<GameObject&()> build;
+};
+
+// Told when it leaves or returns to the pool (beyond OnEnable/OnDisable).
+class IPoolable {
+public:
+    virtual ~IPoolable() = default;
+    virtual void OnSpawned() {}
+    virtual void OnDespawned() {}
+};
+
+class Pool : public EngineSystem {
+public:
+    static Pool& Get() { return Engine::Get().System<Pool>(); }
+
+    void RegisterTemplate(PoolTemplate t);
+    bool HasTemplate(const std::string& name) const { return templates_.count(name) > 0; }
+
+    GameObject& Spawn(const std::string& templateName, Transform* parent = nullptr);
+    GameObject& Spawn(const std::string& templateName, const glm::vec3& pos, const glm::quat& rot,
+                      Transform* parent = nullptr);
+    // Deactivates it and keeps it for the next Spawn of its template; objects not from the pool are destroyed.
+    void Despawn(GameObject& go);
+    void DespawnAll();
+    bool IsSpawned(const GameObject& go) const;
+
+    int CountSpawned(const std::string& templateName) const;
+    int CountIdle(const std::string& templateName) const;
+    int CountCreated(const std::string& templateName) const;
+
+    void OnSceneUnloaded() override;
+
+private:
+    struct Entry {
+        std::vector<Ref<GameObject>> idle;
+        int created = 0;
+        int spawned = 0;
+    };
+    std::map<std::string, PoolTemplate> templates_;
+    std::map<std::string, Entry> entries_;
+    std::map<const GameObject*, std::string> owner_;  // instance -> template name
+    Ref<GameObject> root_;
+};
