@@ -1,0 +1,196 @@
+#include "platform/storage/settings_store.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/core/log.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        std::string tmpl = (fs::temp_directory_path() / "sc-store-XXXXXX").string();
+        path = mkdtemp(tmpl.data());
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+    std::string db() const { return (path / SettingsStore::kFileName).string(); }
+};
+
+std::vector<fs::path> SetAside(const fs::path& dir) {
+    std::vector<fs::path> out;
+    for (auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string().rfind("settings.db.corrupt-", 0) == 0 &&
+            e.path().filename().string().find("-wal") == std::string::npos &&
+            e.path().filename().string().find("-shm") == std::string::npos)
+            out.push_back(e.path());
+    return out;
+}
+}  // namespace
+
+TEST(SettingsStore, IntAndStringRoundTripsSurviveReopen) {
+    TempDir dir;
+    const std::string awkward = std::string("quote ' \" ; DROP TABLE settings; --\n\xe2\x9c\x93") + '\0' + "tail";
+    {
+        auto store = SettingsStore::OpenFile(dir.db());
+        ASSERT_FALSE(store->inMemory());
+        EXPECT_TRUE(store->SetInt("level", 7));
+        EXPECT_TRUE(store->SetInt("neg", INT_MIN));
+        EXPECT_TRUE(store->SetString("save", "{\"level\":3}"));
+        EXPECT_TRUE(store->SetString("key'); DELETE FROM settings; --", awkward));
+        EXPECT_TRUE(store->SetString("empty", ""));
+    }
+    auto store = SettingsStore::OpenFile(dir.db());
+    EXPECT_EQ(store->GetInt("level", -1), 7);
+    EXPECT_EQ(store->GetInt("neg", 0), INT_MIN);
+    EXPECT_EQ(store->GetString("save"), "{\"level\":3}");
+    EXPECT_EQ(store->GetString("key'); DELETE FROM settings; --"), awkward);
+    EXPECT_TRUE(store->HasKey("empty"));
+    EXPECT_EQ(store->GetString("empty", "dflt"), "");
+}
+
+TEST(SettingsStore, MissingKeysAndOtherKindReadAsDefault) {
+    auto store = SettingsStore::InMemory();
+    EXPECT_FALSE(store->HasKey("coin"));
+    EXPECT_EQ(store->GetInt("coin"), 0);
+    EXPECT_EQ(store->GetInt("coin", 5), 5);
+    EXPECT_EQ(store->GetString("coin", "x"), "x");
+    store->SetString("coin", "12");
+    EXPECT_EQ(store->GetInt("coin", 5), 5);
+    store->SetInt("coin", 12);  // overwrites the kind as well as the value
+    EXPECT_EQ(store->GetInt("coin", 5), 12);
+    EXPECT_EQ(store->GetString("coin", "x"), "x");
+}
+
+TEST(SettingsStore, DeleteKeyAndDeleteAll) {
+    TempDir dir;
+    {
+        auto store = SettingsStore::OpenFile(dir.db());
+        store->SetInt("a", 1);
+        store->SetInt("b", 2);
+        store->SetString("save", "{}");
+        EXPECT_TRUE(store->DeleteKey("a"));
+        EXPECT_TRUE(store->DeleteKey("never-there"));
+        EXPECT_FALSE(store->HasKey("a"));
+        EXPECT_TRUE(store->HasKey("b"));
+        EXPECT_TRUE(store->DeleteAll());
+        EXPECT_FALSE(store->HasKey("b"));
+        EXPECT_FALSE(store->HasKey("save"));
+        store->SetInt("after", 3);
+    }
+    auto store = SettingsStore::OpenFile(dir.db());
+    EXPECT_FALSE(store->HasKey("b"));
+    EXPECT_EQ(store->GetInt("after"), 3);
+}
+
+// The child writes and is killed at once, without any chance to close or flush.
+TEST(SettingsStore, ChangeIsDurableWhenTheWriterIsKilledRightAfterwards) {
+    TempDir dir;
+    {
+        auto store = SettingsStore::OpenFile(dir.db());
+        store->SetInt("before", 1);
+    }
+    for (int round = 0; round < 3; ++round) {
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            auto store = SettingsStore::OpenFile(dir.db());
+            store->SetString("save", "round " + std::to_string(round));
+            store->SetInt("round", round);
+            kill(getpid(), SIGKILL);
+            _exit(3);  // not reached
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(WTERMSIG(status), SIGKILL);
+
+        auto store = SettingsStore::OpenFile(dir.db());
+        EXPECT_EQ(store->GetString("save"), "round " + std::to_string(round));
+        EXPECT_EQ(store->GetInt("round", -1), round);
+        EXPECT_EQ(store->GetInt("before"), 1);
+        EXPECT_TRUE(store->setAsidePath().empty());
+    }
+}
+
+TEST(SettingsStore, BrokenFileIsKeptAsideAndAFreshStoreServes) {
+    struct Case {
+        const char* name;
+        std::string content;
+    };
+    const Case cases[] = {
+        {"garbage", std::string(5000, '\x5a')},
+        {"text", "this is not a database\n"},
+        {"truncated header", std::string("SQLite format 3\0", 16) + std::string(200, '\x01')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        {
+            std::ofstream(dir.db(), std::ios::binary) << c.content;
+        }
+        LogCapture log;
+        auto store = SettingsStore::OpenFile(dir.db());
+        ASSERT_FALSE(store->inMemory());
+        EXPECT_FALSE(store->HasKey("save"));
+        EXPECT_TRUE(store->SetInt("level", 2));
+        EXPECT_EQ(store->GetInt("level"), 2);
+
+        auto aside = SetAside(dir.path);
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(aside[0].string(), store->setAsidePath());
+        std::ifstream in(aside[0], std::ios::binary);
+        std::string kept((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_EQ(kept, c.content) << "the broken file must be kept byte for byte";
+        EXPECT_EQ(log.Count("kept aside"), 1);
+        // The name carries a YYYYMMDD-HHMMSS stamp.
+        std::string stamp = aside[0].filename().string().substr(std::string("settings.db.corrupt-").size());
+        ASSERT_GE(stamp.size(), 15u);
+        EXPECT_EQ(stamp[8], '-');
+        for (int i : {0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14}) EXPECT_TRUE(isdigit(stamp[i])) << stamp;
+
+        store.reset();
+        auto again = SettingsStore::OpenFile(dir.db());
+        EXPECT_EQ(again->GetInt("level"), 2);
+        EXPECT_EQ(SetAside(dir.path).size(), 1u);
+    }
+}
+
+TEST(SettingsStore, DirectoryInThePlaceOfTheFileIsMovedAside) {
+    TempDir dir;
+    fs::create_directories(dir.path / SettingsStore::kFileName / "inner");
+    auto store = SettingsStore::OpenFile(dir.db());
+    EXPECT_FALSE(store->inMemory());
+    EXPECT_TRUE(store->SetInt("x", 1));
+    ASSERT_EQ(SetAside(dir.path).size(), 1u);
+    EXPECT_TRUE(fs::is_directory(SetAside(dir.path)[0] / "inner"));
+}
+
+TEST(Prefs, ServesInMemoryUntilOpenedThenTheFile) {
+    TempDir dir;
+    Prefs::Close();
+    Prefs::SetInt("mem", 1);
+    EXPECT_EQ(Prefs::GetInt("mem"), 1);
+    EXPECT_TRUE(Prefs::Store().inMemory());
+
+    auto& store = Prefs::Open(dir.path.string());
+    EXPECT_EQ(store.path(), dir.db());
+    EXPECT_FALSE(Prefs::HasKey("mem"));
+    Prefs::SetString("save", "{}");
+    Prefs::Close();
+    EXPECT_FALSE(Prefs::HasKey("save"));
+    Prefs::Open(dir.path.string());
+    EXPECT_EQ(Prefs::GetString("save"), "{}");
+    Prefs::DeleteAll();
+    EXPECT_FALSE(Prefs::HasKey("save"));
+    Prefs::Close();
+}
