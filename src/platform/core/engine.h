@@ -14,6 +14,7 @@
 // Game time of the current frame; read everywhere, written by the engine.
 struct Time {
     static inline float time = 0;             // scaled seconds since start
+    static inline double timeAsDouble = 0;
     static inline float deltaTime = 0;        // scaled, capped; the fixed step inside FixedUpdate
     static inline float unscaledDeltaTime = 0;
     static inline float unscaledTime = 0;
@@ -126,11 +127,15 @@ public:
     void SendApplicationPause(bool paused);
     void SendApplicationQuit();
     // Called by physics after each step, in a stable order.
-    void SendTriggerEnter(Collider& self, Collider& other);
-    void SendTriggerExit(Collider& self, Collider& other);
+    void SendTriggerEnter(Component& self, Collider& other) { SendTrigger(self.gameObject(), other, true); }
+    void SendTriggerExit(Component& self, Collider& other) { SendTrigger(self.gameObject(), other, false); }
+    void SendTrigger(GameObject& self, Collider& other, bool enter);
 
     // Internal, used by objects and behaviours.
     void RegisterBehaviour(Behaviour& b);
+    // Runs Awake and OnEnable of behaviours added since the last flush (builders call it when done;
+    // the engine does before every phase, after scene builders and after a pool spawn).
+    void FlushAwake();
     void AddCoroutine(Behaviour& owner, Coroutine&& c);
     void StopCoroutines(Behaviour& owner);
     void OnActiveChanged(GameObject& go, bool active);
@@ -140,6 +145,8 @@ public:
 
 private:
     Engine();
+    void Teardown();
+    void MergeNewBehaviours();
     void RunStarts();
     template <class F> void ForEachBehaviour(F&& f);
     void StepCoroutines();
@@ -152,6 +159,8 @@ private:
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Behaviour*> behaviours_;  // sorted by creation order
     std::vector<Behaviour*> newBehaviours_;
+    std::vector<Ref<Behaviour>> pendingAwake_;
+    bool flushing_ = false;
     std::vector<std::unique_ptr<CoroutineRecord>> coroutines_;
     std::vector<GameObject*> destroyQueue_;
     std::vector<Component*> destroyComponentQueue_;

@@ -229,6 +229,7 @@ public:
 
 private:
     friend class Engine;
+    friend class GameObject;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;

@@ -51,6 +51,8 @@ public:
     bool IsPlaying() const;
     float Elapsed() const;
     float Duration() const;
+    uint32_t index() const { return index_; }
+    uint32_t generation() const { return gen_; }
 
 private:
     uint32_t index_ = UINT32_MAX, gen_ = 0;

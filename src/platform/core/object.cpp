@@ -1,0 +1,238 @@
+#include "platform/core/object.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtx/quaternion.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/coroutine.h"
+#include "platform/core/engine.h"
+
+Transform& Component::transform() const { return go_->transform(); }
+const std::string& Component::name() const { return go_->name; }
+
+// ---- Transform
+
+void Transform::SetParent(Transform* p, bool worldPositionStays) {
+    if (p == parent_ || p == this || (p && p->IsChildOf(this))) return;
+    glm::vec3 wp = position();
+    glm::quat wr = rotation();
+    glm::vec3 ws = lossyScale();
+    if (parent_) {
+        auto& sib = parent_->children_;
+        sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+    }
+    parent_ = p;
+    if (p) p->children_.push_back(this);
+    if (worldPositionStays) {
+        SetPosition(wp);
+        SetRotation(wr);
+        glm::vec3 ps = p ? p->lossyScale() : glm::vec3(1.f);
+        localScale = glm::vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
+                               ps.z != 0 ? ws.z / ps.z : ws.z);
+    }
+    go_->RefreshActive(p ? p->gameObject().activeInHierarchy() : true);
+}
+
+Transform* Transform::Find(const std::string& childName) const {
+    for (auto* c : children_)
+        if (c->gameObject().name == childName && !c->gameObject().destroyed()) return c;
+    return nullptr;
+}
+
+int Transform::GetSiblingIndex() const {
+    if (!parent_) return 0;
+    auto& s = parent_->children_;
+    return static_cast<int>(std::find(s.begin(), s.end(), this) - s.begin());
+}
+
+void Transform::SetSiblingIndex(int index) {
+    if (!parent_) return;
+    auto& s = parent_->children_;
+    s.erase(std::remove(s.begin(), s.end(), this), s.end());
+    index = std::clamp(index, 0, static_cast<int>(s.size()));
+    s.insert(s.begin() + index, this);
+}
+
+void Transform::SetAsLastSibling() {
+    if (parent_) SetSiblingIndex(static_cast<int>(parent_->children_.size()));
+}
+
+glm::mat4 Transform::localToWorldMatrix() const {
+    glm::mat4 m = glm::translate(glm::mat4(1.f), localPosition) * glm::toMat4(localRotation) *
+                  glm::scale(glm::mat4(1.f), localScale);
+    return parent_ ? parent_->localToWorldMatrix() * m : m;
+}
+
+glm::vec3 Transform::position() const {
+    return parent_ ? glm::vec3(parent_->localToWorldMatrix() * glm::vec4(localPosition, 1.f)) : localPosition;
+}
+
+void Transform::SetPosition(const glm::vec3& p) {
+    localPosition = parent_ ? glm::vec3(glm::inverse(parent_->localToWorldMatrix()) * glm::vec4(p, 1.f)) : p;
+}
+
+glm::quat Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation : localRotation; }
+
+void Transform::SetRotation(const glm::quat& q) {
+    localRotation = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
+}
+
+glm::vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale : localScale; }
+
+glm::vec3 Transform::eulerAngles() const { return glm::degrees(glm::eulerAngles(rotation())); }
+void Transform::SetEulerAngles(const glm::vec3& d) { SetRotation(Quat::Euler(d.x, d.y, d.z)); }
+glm::vec3 Transform::localEulerAngles() const { return glm::degrees(glm::eulerAngles(localRotation)); }
+void Transform::SetLocalEulerAngles(const glm::vec3& d) { localRotation = Quat::Euler(d.x, d.y, d.z); }
+
+glm::vec3 Transform::TransformPoint(const glm::vec3& p) const {
+    return glm::vec3(localToWorldMatrix() * glm::vec4(p, 1.f));
+}
+glm::vec3 Transform::InverseTransformPoint(const glm::vec3& p) const {
+    return glm::vec3(worldToLocalMatrix() * glm::vec4(p, 1.f));
+}
+
+void Transform::LookAt(const glm::vec3& worldTarget, const glm::vec3& worldUp) {
+    glm::vec3 d = worldTarget - position();
+    if (glm::dot(d, d) < 1e-12f) return;
+    SetRotation(Quat::LookRotation(d, worldUp));
+}
+
+void Transform::Rotate(const glm::vec3& e) { localRotation = glm::normalize(localRotation * Quat::Euler(e.x, e.y, e.z)); }
+
+bool Transform::IsChildOf(const Transform* other) const {
+    for (const Transform* t = this; t; t = t->parent_)
+        if (t == other) return true;
+    return false;
+}
+
+// ---- rotation and vector helpers
+
+namespace Quat {
+glm::quat LookRotation(const glm::vec3& forward, const glm::vec3& up) {
+    glm::vec3 f = glm::normalize(forward);
+    glm::vec3 u = up;
+    if (std::abs(glm::dot(f, glm::normalize(u))) > 0.9999f) u = std::abs(f.y) < 0.9f ? glm::vec3(0, 1, 0) : glm::vec3(1, 0, 0);
+    glm::vec3 r = glm::normalize(glm::cross(u, f));
+    glm::vec3 uu = glm::cross(f, r);
+    glm::mat3 m(r, uu, f);  // columns: right, up, forward (+Z forward)
+    return glm::normalize(glm::quat_cast(m));
+}
+glm::quat Euler(float x, float y, float z) {
+    // Engine order: Z, then X, then Y (applied to the object), all in degrees.
+    glm::quat qx = glm::angleAxis(glm::radians(x), glm::vec3(1, 0, 0));
+    glm::quat qy = glm::angleAxis(glm::radians(y), glm::vec3(0, 1, 0));
+    glm::quat qz = glm::angleAxis(glm::radians(z), glm::vec3(0, 0, 1));
+    return glm::normalize(qy * qx * qz);
+}
+glm::quat Slerp(const glm::quat& a, const glm::quat& b, float t) {
+    return glm::normalize(glm::slerp(a, b, std::clamp(t, 0.f, 1.f)));
+}
+float Angle(const glm::quat& a, const glm::quat& b) {
+    float d = std::min(std::abs(glm::dot(glm::normalize(a), glm::normalize(b))), 1.f);
+    return glm::degrees(2.f * std::acos(d));
+}
+glm::quat RotateTowards(const glm::quat& from, const glm::quat& to, float maxDegrees) {
+    float angle = Angle(from, to);
+    if (angle < 1e-4f) return to;
+    return Slerp(from, to, std::min(1.f, maxDegrees / angle));
+}
+}  // namespace Quat
+
+namespace Vec {
+glm::vec3 MoveTowards(const glm::vec3& cur, const glm::vec3& target, float maxDelta) {
+    glm::vec3 d = target - cur;
+    float len = glm::length(d);
+    if (len <= maxDelta || len < 1e-9f) return target;
+    return cur + d / len * maxDelta;
+}
+glm::vec3 Lerp(const glm::vec3& a, const glm::vec3& b, float t) { return a + (b - a) * std::clamp(t, 0.f, 1.f); }
+float Distance(const glm::vec3& a, const glm::vec3& b) { return glm::length(a - b); }
+glm::vec3 ClampMagnitude(const glm::vec3& v, float maxLength) {
+    float l = glm::length(v);
+    return l > maxLength && l > 0 ? v * (maxLength / l) : v;
+}
+}  // namespace Vec
+
+// ---- GameObject
+
+GameObject::GameObject(std::string n) : name(std::move(n)) { transform_.go_ = this; }
+
+GameObject::~GameObject() {
+    // Components go first (in reverse), so their destructors may still read the object.
+    while (!components_.empty()) components_.pop_back();
+}
+
+void GameObject::Attach(std::unique_ptr<Component> c) {
+    c->go_ = this;
+    Component* raw = c.get();
+    components_.push_back(std::move(c));
+    if (auto* b = dynamic_cast<Behaviour*>(raw)) {
+        b->order_ = (id_ << 16) | (components_.size() & 0xffff);
+        Engine::Get().RegisterBehaviour(*b);
+    }
+}
+
+void GameObject::SetActive(bool active) {
+    if (activeSelf_ == active || destroyed()) return;
+    activeSelf_ = active;
+    Transform* p = transform_.parent();
+    RefreshActive(p ? p->gameObject().activeInHierarchy() : true);
+}
+
+void GameObject::RefreshActive(bool parentActive) {
+    bool now = parentActive && activeSelf_ && !destroyed();
+    if (now != activeInHierarchy_) {
+        activeInHierarchy_ = now;
+        Engine::Get().OnActiveChanged(*this, now);
+    }
+    for (auto* c : transform_.children_) c->gameObject().RefreshActive(activeInHierarchy_);
+}
+
+// ---- Behaviour
+
+Behaviour::~Behaviour() = default;
+
+bool Behaviour::isActiveAndEnabled() const { return enabled_ && !destroyed() && gameObject().activeInHierarchy(); }
+
+void Behaviour::SetEnabled(bool e) {
+    if (enabled_ == e) return;
+    enabled_ = e;
+    if (destroyed() || !gameObject().activeInHierarchy()) return;
+    if (e) {
+        if (!awoken_) {
+            awoken_ = true;
+            Awake();
+        }
+        if (!enabledCalled_ && enabled_ && !destroyed()) {
+            enabledCalled_ = true;
+            OnEnable();
+        }
+    } else if (enabledCalled_) {
+        enabledCalled_ = false;
+        OnDisable();
+    }
+}
+
+void Behaviour::OnObjectActiveChanged(bool active) {
+    if (active) {
+        if (!awoken_) {
+            awoken_ = true;
+            Awake();
+        }
+        if (enabled_ && !enabledCalled_ && !destroyed() && gameObject().activeInHierarchy()) {
+            enabledCalled_ = true;
+            OnEnable();
+        }
+    } else {
+        Engine::Get().StopCoroutines(*this);
+        if (enabledCalled_) {
+            enabledCalled_ = false;
+            OnDisable();
+        }
+    }
+}
+
+void Behaviour::StartCoroutine(Coroutine&& c) { Engine::Get().AddCoroutine(*this, std::move(c)); }
+void Behaviour::StopAllCoroutines() { Engine::Get().StopCoroutines(*this); }

@@ -1,0 +1,1 @@
+// The renderer library; its code is the window and GL renderer.

@@ -1,0 +1,1 @@
+// Scene builders live in this library; this file keeps it non-empty.
