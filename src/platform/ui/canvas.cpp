@@ -1,0 +1,12 @@
+#include "platform/ui/canvas.h"
+
+#include <algorithm>
+
+#include "platform/ui/ui_system.h"
+
+Canvas::Canvas() { UISystem::Get().RegisterCanvas(*this); }
+
+float Canvas::ScaleFactor(glm::vec2 screen) const {
+    if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || screen.x <= 0 || screen.y <= 0) return 1;
+    return std::min(screen.x / referenceResolution.x, screen.y / referenceResolution.y);
+}

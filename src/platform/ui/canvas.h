@@ -1,0 +1,30 @@
+#pragma once
+// Root of a UI tree, and the group settings (alpha, interaction) that pass down a subtree.
+//   auto& root = Engine::Get().CreateObject("HUD"); root.AddComponent<Canvas>().sortingOrder = 10;
+// Canvases draw in ascending sortingOrder (creation order breaks ties); inside one, children draw in
+// sibling order, later siblings on top. Inactive objects neither draw nor take the pointer.
+#include <glm/glm.hpp>
+
+#include "platform/core/object.h"
+
+class Canvas : public Component {
+public:
+    Canvas();
+
+    int sortingOrder = 0;
+    glm::vec2 referenceResolution{1080, 1920};
+    bool enabled = true;
+
+    // Pixels per reference unit on a screen of that size: the reference canvas fits the screen,
+    // and the free space on the longer side widens the canvas.
+    float ScaleFactor(glm::vec2 screen) const;
+    // The canvas's size in reference units on a screen of that size.
+    glm::vec2 CanvasSize(glm::vec2 screen) const { return screen / ScaleFactor(screen); }
+};
+
+class CanvasGroup : public Component {
+public:
+    float alpha = 1;            // multiplies down the tree
+    bool interactable = true;   // false: buttons below are not pressable
+    bool blocksRaycasts = true; // false: nothing below takes the pointer (clicks fall through)
+};

@@ -1,0 +1,29 @@
+#pragma once
+// Text placed in the world (labels over nests and leaders). It is drawn facing the screen at the
+// projected position of its Transform, sized by characterSize world units per line, so turning it
+// to the camera (as game code does) changes nothing; texts behind the camera are not drawn.
+#include <string>
+
+#include "platform/core/object.h"
+#include "platform/ui/rich_text.h"
+#include "platform/ui/ui_text.h"
+
+class TextMesh3D : public Component {
+public:
+    TextMesh3D();
+
+    std::string text;
+    Color color = Colors::white;
+    float characterSize = 0.5f;  // world units of one line's height, times the Transform's scale
+    bool bold = true;
+    bool richText = true;
+    TextAnchor anchor = TextAnchor::MiddleCenter;
+    bool outline = true;
+    Color outlineColor{0, 0, 0, 0.8f};
+    bool enabled = true;
+
+    template <class... A> void Format(fmt::format_string<A...> f, A&&... a) {
+        text = fmt::format(f, std::forward<A>(a)...);
+    }
+    std::string plainText() const { return richText ? StripRichText(text) : text; }
+};

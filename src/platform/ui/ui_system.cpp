@@ -1,0 +1,244 @@
+#include "platform/ui/ui_system.h"
+
+#include <algorithm>
+
+#include "platform/ui/slider.h"
+
+namespace {
+float ZRotation(const glm::quat& q) { return glm::eulerAngles(q).z; }
+}  // namespace
+
+void UISystem::UpdateLayout(glm::vec2 screen) {
+    ++layoutPass_;
+    nodes_.clear();
+    std::erase_if(canvases_, [](const Ref<Canvas>& c) { return !c; });
+    order_.clear();
+    for (auto& ref : canvases_) {
+        Canvas* c = ref.get();
+        if (!c->enabled || !c->gameObject().activeInHierarchy()) continue;
+        // A canvas inside another UI tree is laid out as one of its elements.
+        Transform* p = c->transform().parent();
+        if (p && p->gameObject().GetComponentInParent<Canvas>()) continue;
+        order_.push_back(c);
+    }
+    std::stable_sort(order_.begin(), order_.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+
+    for (size_t ci = 0; ci < order_.size(); ++ci) {
+        Canvas& c = *order_[ci];
+        float s = c.ScaleFactor(screen);
+        glm::vec2 size = c.CanvasSize(screen);
+        GameObject& go = c.gameObject();
+        UINode root;
+        root.object = &go;
+        root.rect = go.GetComponent<UIRect>();
+        root.image = go.GetComponent<UIImage>();
+        root.text = go.GetComponent<UIText>();
+        root.selectable = go.GetComponent<Selectable>();
+        root.screenRect = {0, 0, screen.x, screen.y};
+        root.scale = {s, s};
+        root.canvas = static_cast<int>(ci);
+        if (auto* g = go.GetComponent<CanvasGroup>()) {
+            root.alpha = g->alpha;
+            root.interactable = g->interactable;
+            root.blocksRaycasts = g->blocksRaycasts;
+        }
+        if (root.rect) {
+            root.rect->localRect = {0, 0, size.x, size.y};
+            root.rect->screenRect = root.screenRect;
+            root.rect->screenScale = root.scale;
+            root.rect->alpha = root.alpha;
+            root.rect->interactable = root.interactable;
+            root.rect->blocksRaycasts = root.blocksRaycasts;
+            root.rect->layoutStamp = layoutPass_;
+        }
+        nodes_.push_back(root);
+        LayoutChildren(go.transform(), static_cast<int>(nodes_.size()) - 1, Rect{0, 0, size.x, size.y}, {0, 0},
+                       {s, s}, 0, root.alpha, root.interactable, root.blocksRaycasts, static_cast<int>(ci), 1);
+    }
+}
+
+void UISystem::LayoutChildren(Transform& parent, int parentNode, const Rect& P, glm::vec2 origin, glm::vec2 scale,
+                              float rotation, float alpha, bool interactable, bool blocks, int canvas, int depth) {
+    (void)parentNode;
+    for (Transform* ch : parent.children()) {
+        GameObject& go = ch->gameObject();
+        if (go.destroyed() || !go.activeSelf()) continue;
+        UINode n;
+        n.object = &go;
+        CanvasGroup* group = nullptr;
+        Slider* slider = nullptr;
+        for (auto& comp : go.components()) {
+            Component* c = comp.get();
+            if (c->destroyed()) continue;
+            if (!n.rect) n.rect = dynamic_cast<UIRect*>(c);
+            if (!n.image) n.image = dynamic_cast<UIImage*>(c);
+            if (!n.text) n.text = dynamic_cast<UIText*>(c);
+            if (!group) group = dynamic_cast<CanvasGroup*>(c);
+            if (!n.selectable) n.selectable = dynamic_cast<Selectable*>(c);
+            if (!slider) slider = dynamic_cast<Slider*>(c);
+        }
+        // The fill follows the value before the children are placed.
+        if (slider) slider->UpdateVisuals();
+
+        glm::vec2 lp{ch->localPosition.x, ch->localPosition.y};
+        Rect r;
+        glm::vec2 pivotPos;
+        if (n.rect) {
+            glm::vec2 aMin = P.min() + n.rect->anchorMin * P.size();
+            glm::vec2 aMax = P.min() + n.rect->anchorMax * P.size();
+            glm::vec2 size = (aMax - aMin) + n.rect->sizeDelta;
+            pivotPos = aMin + (aMax - aMin) * n.rect->pivot + lp;
+            glm::vec2 mn = pivotPos - n.rect->pivot * size;
+            r = {mn.x, mn.y, size.x, size.y};
+        } else {
+            r = {P.x + lp.x, P.y + lp.y, P.width, P.height};
+            pivotPos = r.center();
+        }
+        glm::vec2 k{ch->localScale.x, ch->localScale.y};
+        if (auto* b = dynamic_cast<Button*>(n.selectable); b && b->pressed() && b->IsInteractable()) k *= b->pressedScale;
+        glm::vec2 o = origin + scale * pivotPos * (glm::vec2(1) - k);
+        glm::vec2 s = scale * k;
+        glm::vec2 mn = o + s * r.min();
+        n.screenRect = {mn.x, mn.y, s.x * r.width, s.y * r.height};
+        n.scale = s;
+        n.rotation = rotation + ZRotation(ch->localRotation);
+        n.alpha = alpha * (group ? group->alpha : 1.f);
+        n.interactable = interactable && (!group || group->interactable);
+        n.blocksRaycasts = blocks && (!group || group->blocksRaycasts);
+        n.canvas = canvas;
+        n.depth = depth;
+        if (n.rect) {
+            n.rect->localRect = r;
+            n.rect->screenRect = n.screenRect;
+            n.rect->screenScale = s;
+            n.rect->rotation = n.rotation;
+            n.rect->alpha = n.alpha;
+            n.rect->interactable = n.interactable;
+            n.rect->blocksRaycasts = n.blocksRaycasts;
+            n.rect->layoutStamp = layoutPass_;
+        }
+        nodes_.push_back(n);
+        int self = static_cast<int>(nodes_.size()) - 1;
+        UINode copy = nodes_.back();  // the vector may grow below
+        LayoutChildren(*ch, self, r, o, s, copy.rotation, copy.alpha, copy.interactable, copy.blocksRaycasts, canvas,
+                       depth + 1);
+    }
+}
+
+const UINode* UISystem::FindNode(const GameObject& go) const {
+    for (auto& n : nodes_)
+        if (n.object == &go) return &n;
+    return nullptr;
+}
+
+int UISystem::topmostNode(glm::vec2 p) const {
+    for (size_t i = nodes_.size(); i-- > 0;) {
+        const UINode& n = nodes_[i];
+        if (!n.blocksRaycasts) continue;
+        bool target = (n.image && n.image->enabled && n.image->raycastTarget) ||
+                      (n.text && n.text->enabled && n.text->raycastTarget);
+        if (target && n.screenRect.Contains(p)) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+GameObject* UISystem::RaycastTarget(glm::vec2 screen) {
+    UpdateLayout();
+    int i = topmostNode(screen);
+    return i < 0 ? nullptr : nodes_[static_cast<size_t>(i)].object;
+}
+
+Selectable* UISystem::HitTest(glm::vec2 screen) {
+    GameObject* hit = RaycastTarget(screen);
+    if (!hit) return nullptr;
+    for (Transform* t = &hit->transform(); t; t = t->parent()) {
+        for (auto& c : t->gameObject().components()) {
+            auto* s = dynamic_cast<Selectable*>(c.get());
+            if (!s || c->destroyed() || !s->enabled) continue;
+            return s->IsInteractable() ? s : nullptr;
+        }
+        if (t->gameObject().GetComponent<Canvas>() && !t->parent()) break;
+    }
+    return nullptr;
+}
+
+Button* UISystem::HitTestButton(glm::vec2 screen) { return dynamic_cast<Button*>(HitTest(screen)); }
+
+bool UISystem::PointerDown(glm::vec2 screen) {
+    if (auto* old = pressed_.get()) old->pressed_ = false;
+    pressed_.Reset(nullptr);
+    pressBlocked_ = false;
+    GameObject* target = RaycastTarget(screen);
+    if (!target) return false;
+    Selectable* s = HitTest(screen);
+    if (!s) {
+        pressBlocked_ = true;  // a panel or a disabled control took it
+        return true;
+    }
+    Ref<Selectable> ref(s);
+    pressed_ = ref;
+    s->pressed_ = true;
+    s->OnPointerDown(screen);
+    if (ref) ref->onPointerDown.Invoke();
+    return true;
+}
+
+void UISystem::PointerMove(glm::vec2 screen) {
+    Selectable* s = pressed_.get();
+    if (!s) return;
+    UpdateLayout();
+    if (s->IsInteractable()) s->OnPointerDrag(screen);
+}
+
+bool UISystem::PointerUp(glm::vec2 screen) {
+    Ref<Selectable> ref = pressed_;
+    pressed_.Reset(nullptr);
+    pressBlocked_ = false;
+    if (!ref) return false;
+    ref->pressed_ = false;
+    ref->OnPointerUp(screen);
+    if (ref) ref->onPointerUp.Invoke();
+    if (!ref) return false;
+    if (HitTest(screen) != ref.get()) return false;  // released elsewhere: no click
+    ref->OnClick();
+    return true;
+}
+
+void UISystem::PointerCancel() {
+    if (auto* s = pressed_.get()) s->pressed_ = false;
+    pressed_.Reset(nullptr);
+    pressBlocked_ = false;
+}
+
+bool UISystem::ClickAt(glm::vec2 screen) {
+    PointerDown(screen);
+    return PointerUp(screen);
+}
+
+bool UISystem::Click(const std::string& objectName) {
+    Selectable* target = nullptr;
+    for (auto& o : Engine::Get().objects()) {
+        if (o->destroyed() || !o->activeInHierarchy() || o->name != objectName) continue;
+        if (auto* s = o->GetComponent<Selectable>()) {
+            target = s;
+            break;
+        }
+    }
+    if (!target) return false;
+    UpdateLayout();
+    const UINode* n = FindNode(target->gameObject());
+    if (!n) return false;
+    glm::vec2 c = n->screenRect.center();
+    if (HitTest(c) != target) return false;
+    return ClickAt(c);
+}
+
+void UISystem::OnInput() {}
+
+void UISystem::OnSceneUnloaded() {
+    std::erase_if(canvases_, [](const Ref<Canvas>& c) { return !c; });
+    if (!pressed_) pressBlocked_ = false;
+    nodes_.clear();
+    order_.clear();
+}
