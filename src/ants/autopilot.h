@@ -1,0 +1,38 @@
+#pragma once
+// A scripted player for headless runs and demos: it pushes the on-screen joystick as a person would
+// (toward the nearest ready cube, home when the team carries enough, around thieves), and never moves
+// the leader itself.
+#include <glm/glm.hpp>
+
+#include "platform/core/object.h"
+
+class Joystick;
+class MyMainAnt;
+class Sugar;
+
+class Autopilot : public Behaviour {
+public:
+    Ref<MyMainAnt> mainAnt;       // found on the first step when not set
+    Ref<Joystick> joystick;       // found on the first step when not set
+    float deliverShare = 0.8f;    // go home once the team carries this share of what the nest still needs
+    float thiefAvoidRadius = 3.5f;
+    float retargetSeconds = 0.25f;
+
+    void FixedUpdate() override;
+    void OnDisable() override;
+
+    // Where the autopilot is heading, for demos and tests.
+    glm::vec3 destination() const { return destination_; }
+    bool headingHome() const { return headingHome_; }
+
+private:
+    bool Bind();
+    Sugar* PickSugar(const glm::vec3& from) const;
+    glm::vec3 AvoidThieves(const glm::vec3& from, const glm::vec3& dir) const;
+    void Push(const glm::vec2& v);
+
+    Ref<Sugar> targetSugar_;
+    glm::vec3 destination_{0.f};
+    bool headingHome_ = false;
+    float retargetCounter_ = 0;
+};

@@ -1,0 +1,41 @@
+#pragma once
+// One sugar cube: collectable on the map, carried on an ant's back, thrown into a nest, then handed
+// back to the sugar field after its despawn delay.
+#include "platform/core/coroutine.h"
+#include "platform/core/object.h"
+
+class BoxCollider;
+class Rigidbody;
+
+class Sugar : public Behaviour {
+public:
+    Ref<GameObject> shadow;            // shown exactly while collectable
+    bool canCollect = true;
+    float height = 0.1f;               // how much it raises a carrier's stack
+    int score = 1;                     // sugar units; also the size its template is catalogued under
+    Ref<Rigidbody> _rigidbody;         // created on first need
+    Ref<BoxCollider> _collisionCollider;  // enabled exactly while collectable
+    float counterDespawn = 0;
+    float despawnDelay = 2.f;
+    bool triggerSpawn = false;         // the hand-back countdown runs
+    bool isReady = false;              // 1 s after the object is first enabled, for good
+
+    static constexpr float kReadyDelay = 1.f;
+
+    // Adds a rigid body with the engine's defaults the first time.
+    Rigidbody& GetRigidBody();
+    void Reset();
+    void SetCanCollect(bool collect);
+    // Launches the cube on a ballistic arc that lands on the target's horizontal position.
+    void JumpTowardPoint(Transform& target);
+    // Starts (or restarts) the hand-back countdown.
+    void Despawn();
+
+    void OnEnable() override;
+    void Update() override;
+    void OnTriggerEnter(Collider& other) override;
+
+private:
+    Coroutine BecomeReady();
+    bool readyPending_ = false;
+};
