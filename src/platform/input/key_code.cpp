@@ -1,0 +1,107 @@
+#include "platform/input/key_code.h"
+
+#include <SDL2/SDL_keycode.h>
+
+#include <cctype>
+#include <string>
+
+namespace {
+
+struct NamedKey {
+    std::string_view name;
+    KeyCode key;
+};
+
+// The first name of each key is its canonical one; later rows are aliases.
+constexpr NamedKey kNames[] = {
+    {"a", KeyCode::A}, {"b", KeyCode::B}, {"c", KeyCode::C}, {"d", KeyCode::D}, {"e", KeyCode::E},
+    {"f", KeyCode::F}, {"g", KeyCode::G}, {"h", KeyCode::H}, {"i", KeyCode::I}, {"j", KeyCode::J},
+    {"k", KeyCode::K}, {"l", KeyCode::L}, {"m", KeyCode::M}, {"n", KeyCode::N}, {"o", KeyCode::O},
+    {"p", KeyCode::P}, {"q", KeyCode::Q}, {"r", KeyCode::R}, {"s", KeyCode::S}, {"t", KeyCode::T},
+    {"u", KeyCode::U}, {"v", KeyCode::V}, {"w", KeyCode::W}, {"x", KeyCode::X}, {"y", KeyCode::Y},
+    {"z", KeyCode::Z},
+    {"0", KeyCode::Alpha0}, {"1", KeyCode::Alpha1}, {"2", KeyCode::Alpha2}, {"3", KeyCode::Alpha3},
+    {"4", KeyCode::Alpha4}, {"5", KeyCode::Alpha5}, {"6", KeyCode::Alpha6}, {"7", KeyCode::Alpha7},
+    {"8", KeyCode::Alpha8}, {"9", KeyCode::Alpha9},
+    {"f1", KeyCode::F1}, {"f2", KeyCode::F2}, {"f3", KeyCode::F3}, {"f4", KeyCode::F4},
+    {"f5", KeyCode::F5}, {"f6", KeyCode::F6}, {"f7", KeyCode::F7}, {"f8", KeyCode::F8},
+    {"f9", KeyCode::F9}, {"f10", KeyCode::F10}, {"f11", KeyCode::F11}, {"f12", KeyCode::F12},
+    {"up", KeyCode::UpArrow}, {"down", KeyCode::DownArrow}, {"left", KeyCode::LeftArrow},
+    {"right", KeyCode::RightArrow},
+    {"space", KeyCode::Space}, {"return", KeyCode::Return}, {"escape", KeyCode::Escape},
+    {"backspace", KeyCode::Backspace}, {"tab", KeyCode::Tab}, {"delete", KeyCode::Delete},
+    {"insert", KeyCode::Insert}, {"home", KeyCode::Home}, {"end", KeyCode::End},
+    {"page up", KeyCode::PageUp}, {"page down", KeyCode::PageDown},
+    {"left shift", KeyCode::LeftShift}, {"right shift", KeyCode::RightShift},
+    {"left ctrl", KeyCode::LeftControl}, {"right ctrl", KeyCode::RightControl},
+    {"left alt", KeyCode::LeftAlt}, {"right alt", KeyCode::RightAlt},
+    {"-", KeyCode::Minus}, {"=", KeyCode::Equals}, {",", KeyCode::Comma}, {".", KeyCode::Period},
+    {"/", KeyCode::Slash},
+    // aliases
+    {"enter", KeyCode::Return}, {"esc", KeyCode::Escape}, {"del", KeyCode::Delete}, {"ins", KeyCode::Insert},
+    {"uparrow", KeyCode::UpArrow}, {"downarrow", KeyCode::DownArrow}, {"leftarrow", KeyCode::LeftArrow},
+    {"rightarrow", KeyCode::RightArrow}, {"arrowup", KeyCode::UpArrow}, {"arrowdown", KeyCode::DownArrow},
+    {"arrowleft", KeyCode::LeftArrow}, {"arrowright", KeyCode::RightArrow},
+    {"pageup", KeyCode::PageUp}, {"pagedown", KeyCode::PageDown},
+    {"leftshift", KeyCode::LeftShift}, {"rightshift", KeyCode::RightShift},
+    {"left control", KeyCode::LeftControl}, {"right control", KeyCode::RightControl},
+    {"leftcontrol", KeyCode::LeftControl}, {"rightcontrol", KeyCode::RightControl},
+    {"leftalt", KeyCode::LeftAlt}, {"rightalt", KeyCode::RightAlt},
+    {"minus", KeyCode::Minus}, {"equals", KeyCode::Equals}, {"comma", KeyCode::Comma},
+    {"period", KeyCode::Period}, {"slash", KeyCode::Slash},
+};
+
+}  // namespace
+
+std::optional<KeyCode> KeyFromName(std::string_view name) {
+    std::string lower;
+    lower.reserve(name.size());
+    for (char c : name) lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    if (lower.size() == 6 && lower.rfind("alpha", 0) == 0 && std::isdigit(static_cast<unsigned char>(lower[5])))
+        lower = lower.substr(5);
+    for (const auto& n : kNames)
+        if (n.name == lower) return n.key;
+    return std::nullopt;
+}
+
+std::string_view KeyName(KeyCode key) {
+    for (const auto& n : kNames)
+        if (n.key == key) return n.name;
+    return "none";
+}
+
+KeyCode KeyFromSdl(int32_t k) {
+    if (k >= SDLK_a && k <= SDLK_z) return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (k - SDLK_a));
+    if (k >= SDLK_0 && k <= SDLK_9)
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + (k - SDLK_0));
+    if (k >= SDLK_F1 && k <= SDLK_F12) return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + (k - SDLK_F1));
+    switch (k) {
+        case SDLK_UP: return KeyCode::UpArrow;
+        case SDLK_DOWN: return KeyCode::DownArrow;
+        case SDLK_LEFT: return KeyCode::LeftArrow;
+        case SDLK_RIGHT: return KeyCode::RightArrow;
+        case SDLK_SPACE: return KeyCode::Space;
+        case SDLK_RETURN: case SDLK_KP_ENTER: return KeyCode::Return;
+        case SDLK_ESCAPE: case SDLK_AC_BACK: return KeyCode::Escape;  // Android's back button
+        case SDLK_BACKSPACE: return KeyCode::Backspace;
+        case SDLK_TAB: return KeyCode::Tab;
+        case SDLK_DELETE: return KeyCode::Delete;
+        case SDLK_INSERT: return KeyCode::Insert;
+        case SDLK_HOME: return KeyCode::Home;
+        case SDLK_END: return KeyCode::End;
+        case SDLK_PAGEUP: return KeyCode::PageUp;
+        case SDLK_PAGEDOWN: return KeyCode::PageDown;
+        case SDLK_LSHIFT: return KeyCode::LeftShift;
+        case SDLK_RSHIFT: return KeyCode::RightShift;
+        case SDLK_LCTRL: return KeyCode::LeftControl;
+        case SDLK_RCTRL: return KeyCode::RightControl;
+        case SDLK_LALT: return KeyCode::LeftAlt;
+        case SDLK_RALT: return KeyCode::RightAlt;
+        case SDLK_MINUS: return KeyCode::Minus;
+        case SDLK_EQUALS: return KeyCode::Equals;
+        case SDLK_COMMA: return KeyCode::Comma;
+        case SDLK_PERIOD: return KeyCode::Period;
+        case SDLK_SLASH: return KeyCode::Slash;
+        default: return KeyCode::None;
+    }
+}
