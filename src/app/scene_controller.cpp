@@ -1,0 +1,70 @@
+#include "app/scene_controller.h"
+
+#include <algorithm>
+
+#include "app/popup_loading.h"
+#include "app/save_controller.h"
+#include "platform/core/log.h"
+#include "platform/core/random.h"
+#if __has_include("services/ads_manager.h")
+#include "services/ads_manager.h"
+#define SC_HAVE_ADS 1
+#endif
+#if __has_include("platform/sdk/vibrator.h")
+#include "platform/sdk/vibrator.h"
+#define SC_HAVE_VIBRATOR 1
+#endif
+
+void SceneController::LoadScene(const std::string& sceneName) { StartCoroutine(LoadSceneCoroutine(sceneName)); }
+
+Coroutine SceneController::LoadSceneCoroutine(std::string sceneName) {
+    auto x = Engine::Get().LoadSceneAsync(sceneName);
+    TopCanvas* top = TopCanvas::Instance();
+    PopupLoading* loadingPopup = top ? top->loadingPopup.get() : nullptr;
+    if (!loadingPopup) {
+        Log::Error("[SceneController] no loading overlay; loading {} without it", sceneName);
+        co_return;
+    }
+    Ref<PopupLoading> popup(loadingPopup);
+    int fakePercent = 10;
+    popup->ShowLoadingScene();
+    popup->SetLoadingPercent(10);
+    x->allowSceneActivation = false;
+    while (!x->isDone) {
+        if (x->progress >= 0.9f) {
+            while (fakePercent < 100) {
+                fakePercent = std::clamp(fakePercent + Random::Range(1, 5), 0, 100);
+                if (popup) popup->SetLoadingPercent(static_cast<float>(fakePercent));
+                co_await NextFrame{};
+            }
+            co_await WaitForSeconds{0.5f};
+            x->allowSceneActivation = true;
+            if (popup) popup->Fade();
+        }
+        co_await NextFrame{};
+    }
+}
+
+void Persistent::Start() {
+    Application::targetFrameRate = 60;
+#ifdef SC_HAVE_VIBRATOR
+    VibratorDevice::Current();
+#endif
+    auto* save = SaveController::Instance();
+    auto* scenes = SceneController::Instance();
+    if (!save || !scenes) {
+        Log::Error("[Persistent] start-up is missing its controllers");
+        return;
+    }
+    SaveData& data = save->GetSaveData();
+    if (!data.completeTutorial) {
+        scenes->LoadScene(SceneController::SCENE_TUTORIAL);
+        return;
+    }
+    scenes->LoadScene(SceneController::SCENE_GAME);
+#ifdef SC_HAVE_ADS
+    if (auto* ads = AdsManager::Instance()) ads->LoadAndShowSmartBannerAd();
+#else
+    Log::Warning("[AdsManager] LoadAndShowSmartBannerAd");
+#endif
+}
