@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/input/input_system.h"
 #include "platform/ui/slider.h"
 
 namespace {
@@ -234,7 +235,24 @@ bool UISystem::Click(const std::string& objectName) {
     return ClickAt(c);
 }
 
-void UISystem::OnInput() {}
+UISystem::UISystem() {
+    InputSystem::Get().pointerOverUI = [](glm::vec2 topLeft) {
+        auto& in = InputSystem::Get();
+        return UISystem::Get().IsPointerOverUI({topLeft.x, static_cast<float>(in.screenHeight()) - topLeft.y});
+    };
+}
+
+void UISystem::OnInput() {
+    auto* in = Engine::Get().FindSystem<InputSystem>();
+    if (!in) return;
+    glm::vec2 tl = in->pointerPosition();
+    glm::vec2 p{tl.x, static_cast<float>(in->screenHeight()) - tl.y};
+    if (in->pointerPressed()) PointerDown(p);
+    if (in->pointerHeld() && (pressed_ || pressBlocked_) && p != lastPointer_) PointerMove(p);
+    if (in->pointerReleased()) PointerUp(p);
+    else if (!in->pointerHeld() && (pressed_ || pressBlocked_)) PointerCancel();  // focus lost mid-press
+    lastPointer_ = p;
+}
 
 void UISystem::OnSceneUnloaded() {
     std::erase_if(canvases_, [](const Ref<Canvas>& c) { return !c; });

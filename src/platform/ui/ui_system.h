@@ -4,7 +4,8 @@
 //   auto& ui = UISystem::Get();
 //   ui.PointerDown(p); ui.PointerUp(p);        // or ui.ClickAt(p), or ui.Click("NextButton") in tests
 // Screen points are pixels with the origin at the bottom-left, y up (Screen, Camera::WorldToScreenPoint).
-// The window feeds the pointer through Input; UISystem reads Input's pointer at the start of each frame.
+// The window feeds the pointer through Input (top-left window pixels); UISystem reads it at the start of
+// each frame, so presses, drags and clicks happen before any Update.
 #include <string>
 #include <vector>
 
@@ -38,6 +39,7 @@ struct UINode {
 class UISystem : public EngineSystem {
 public:
     static UISystem& Get() { return Engine::Get().System<UISystem>(); }
+    UISystem();  // tells Input how to ask whether a press lands on the UI
 
     void RegisterCanvas(Canvas& c) { canvases_.emplace_back(&c); }
 
@@ -91,5 +93,5 @@ private:
     bool pressBlocked_ = false;
     Ref<GameObject> selected_;
     int layoutPass_ = 0;
-    bool pointerWasDown_ = false;
+    glm::vec2 lastPointer_{-1, -1};
 };

@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include "platform/core/engine.h"
+#include "platform/ui/rich_text.h"
+#include "platform/ui/slider.h"
+#include "platform/ui/ui_factory.h"
+#include "platform/ui/ui_system.h"
+
+namespace {
+class UILayout : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Engine::Reset();
+        Screen::width = 540;
+        Screen::height = 960;
+    }
+    void TearDown() override { Engine::Reset(); }
+};
+
+void ExpectRect(const Rect& r, float x, float y, float w, float h) {
+    EXPECT_NEAR(r.x, x, 1e-3f);
+    EXPECT_NEAR(r.y, y, 1e-3f);
+    EXPECT_NEAR(r.width, w, 1e-3f);
+    EXPECT_NEAR(r.height, h, 1e-3f);
+}
+}  // namespace
+
+TEST_F(UILayout, AnchorsPivotAndSizePlaceElementsInScreenPixels) {
+    struct Case {
+        const char* what;
+        glm::vec2 aMin, aMax, pivot, size, pos;
+        Rect expected;  // pixels on 540 x 960: half the reference canvas
+    };
+    const Case cases[] = {
+        {"centred fixed size", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {200, 100}, {0, 0}, {220, 455, 100, 50}},
+        {"top bar with margins", {0, 1}, {1, 1}, {0.5f, 1}, {-40, 200}, {0, -20}, {10, 850, 520, 100}},
+        {"stretched inset", {0, 0}, {1, 1}, {0.5f, 0.5f}, {-100, -100}, {0, 0}, {25, 25, 490, 910}},
+        {"bottom-left corner pivot", {0, 0}, {0, 0}, {0, 0}, {300, 120}, {40, 60}, {20, 30, 150, 60}},
+        {"right edge, pivot right", {1, 0.5f}, {1, 0.5f}, {1, 0.5f}, {100, 100}, {-10, 0}, {485, 455, 50, 50}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine::Reset();
+        GameObject& canvas = UIFactory::CreateCanvas("C");
+        UIRect& r = UIFactory::CreateRect(canvas.transform(), "E");
+        r.SetAnchors(c.aMin, c.aMax);
+        r.pivot = c.pivot;
+        r.sizeDelta = c.size;
+        r.SetAnchoredPosition(c.pos);
+        UISystem::Get().UpdateLayout();
+        ExpectRect(r.screenRect, c.expected.x, c.expected.y, c.expected.width, c.expected.height);
+    }
+}
+
+TEST_F(UILayout, ScaleActsAroundThePivotAndPassesToChildren) {
+    GameObject& canvas = UIFactory::CreateCanvas("C");
+    UIRect& popup = UIFactory::CreateRect(canvas.transform(), "Popup");
+    popup.Place({0.5f, 0.5f}, {400, 400});
+    UIRect& child = UIFactory::CreateRect(popup.transform(), "Child");
+    child.Place({1, 1}, {100, 100});  // centred on the popup's top-right corner
+    popup.transform().localScale = glm::vec3(0.5f);
+    UISystem::Get().UpdateLayout();
+    ExpectRect(popup.screenRect, 220, 430, 100, 100);
+    ExpectRect(child.screenRect, 307.5f, 517.5f, 25, 25);
+    popup.transform().localScale = glm::vec3(0.f);  // a popup about to scale in: nothing to hit
+    UISystem::Get().UpdateLayout();
+    EXPECT_FALSE(child.screenRect.width > 0);
+}
+
+TEST_F(UILayout, WiderScreensWidenTheCanvasInsteadOfStretchingIt) {
+    Screen::width = 1920;
+    Screen::height = 1080;  // landscape desktop window: the portrait reference fits by height
+    GameObject& canvas = UIFactory::CreateCanvas("C");
+    UIRect& r = UIFactory::CreateRect(canvas.transform(), "E");
+    r.Place({0.5f, 0.5f}, {Em(2), Em(2)});
+    UISystem::Get().UpdateLayout();
+    float s = 1080.f / 1920.f;
+    EXPECT_NEAR(r.screenRect.width, Em(2) * s, 1e-3f);
+    EXPECT_NEAR(r.screenRect.height, Em(2) * s, 1e-3f);
+    EXPECT_NEAR(r.screenRect.center().x, 960, 1e-3f);
+}
+
+TEST_F(UILayout, CanvasGroupAlphaMultipliesDownTheTree) {
+    GameObject& canvas = UIFactory::CreateCanvas("C");
+    UIImage& outer = UIFactory::CreatePanel(canvas.transform(), "Outer", Colors::white);
+    outer.gameObject().AddComponent<CanvasGroup>().alpha = 0.5f;
+    UIImage& inner = UIFactory::CreatePanel(outer.transform(), "Inner", Colors::white);
+    inner.gameObject().AddComponent<CanvasGroup>().alpha = 0.4f;
+    UISystem::Get().UpdateLayout();
+    EXPECT_NEAR(inner.GetComponent<UIRect>()->alpha, 0.2f, 1e-6f);
+}
+
+TEST_F(UILayout, SliderClampsRoundsAndMovesItsFill) {
+    GameObject& canvas = UIFactory::CreateCanvas("C");
+    Slider& s = UIFactory::CreateSlider(canvas.transform(), "Bar", Colors::black, Colors::white);
+    s.maxValue = 100;
+    s.wholeNumbers = true;
+    int changes = 0;
+    s.onValueChanged.AddListener([&](float) { ++changes; });
+    s.SetValue(42.6f);
+    EXPECT_EQ(s.value(), 43);
+    EXPECT_NEAR(s.fillRect->anchorMax.x, 0.43f, 1e-6f);
+    s.SetValue(250);
+    EXPECT_EQ(s.value(), 100);
+    s.SetValue(100);  // unchanged: no notice
+    EXPECT_EQ(changes, 2);
+    s.maxValue = 50;  // a smaller range applies at once
+    EXPECT_EQ(s.value(), 50);
+    s.SetValue(-5);
+    EXPECT_EQ(s.value(), 0);
+    UISystem::Get().UpdateLayout();
+    EXPECT_EQ(s.fillRect->screenRect.width, 0);
+}
+
+TEST(RichText, ParsesNestedTagsAndShowsMalformedOnesAsTyped) {
+    auto runs = ParseRichText("a<color=#FF0000>b<size=20>c</size>d</color>e", Colors::white, 10, false);
+    ASSERT_EQ(runs.size(), 5u);
+    EXPECT_EQ(runs[0].text, "a");
+    EXPECT_EQ(runs[1].text, "b");
+    EXPECT_EQ(runs[1].color, Color(1, 0, 0, 1));
+    EXPECT_EQ(runs[2].text, "c");
+    EXPECT_EQ(runs[2].size, 20);
+    EXPECT_EQ(runs[2].color, Color(1, 0, 0, 1));
+    EXPECT_EQ(runs[3].size, 10);
+    EXPECT_EQ(runs[4].color, Colors::white);
+
+    struct Case {
+        const char* in;
+        const char* plain;
+    };
+    const Case cases[] = {
+        {"<color=#12345>x</color>", "<color=#12345>x</color>"},  // bad colour: tag stays, close has no opener
+        {"<size=-3>x", "<size=-3>x"},
+        {"1 < 2 > 0", "1 < 2 > 0"},
+        {"<b>bold</b> </i>", "bold </i>"},
+        {"<color=yellow>LV.{0}</color>", "LV.{0}"},
+        {"unclosed <color=#00FF00>green", "unclosed green"},
+        {"<", "<"},
+    };
+    for (auto& c : cases) EXPECT_EQ(StripRichText(c.in), c.plain) << c.in;
+}
+
+TEST(RichText, ClosingATagRestoresOnlyWhatItChanged) {
+    auto runs = ParseRichText("<size=30><color=#00FF00>g</size>h</color>", Colors::white, 10, false);
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[1].text, "h");
+    EXPECT_EQ(runs[1].size, 10);
+    EXPECT_EQ(runs[1].color, Color(0, 1, 0, 1));
+}
+
+TEST(UITextFormat, NumberedPlaceholdersAndBadRuntimeFormats) {
+    Engine::Reset();
+    GameObject& go = Engine::Get().CreateObject("T");
+    auto& t = go.AddComponent<UIText>();
+    t.Format("#{0}", 3);
+    EXPECT_EQ(t.text, "#3");
+    t.FormatRuntime("{0}%", 57);
+    EXPECT_EQ(t.text, "57%");
+    t.FormatRuntime("{1} broken", 1);  // missing argument: shown as it stands, nothing thrown
+    EXPECT_EQ(t.text, "{1} broken");
+    Engine::Reset();
+}
