@@ -1,0 +1,57 @@
+#pragma once
+// JSON that comes from outside (stored settings, data-folder files, remote documents): parsed with a
+// nesting limit and a size cap, read field by field with type checks, and never throwing.
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace JsonInput {
+inline constexpr int kMaxDepth = 64;
+inline constexpr size_t kDefaultMaxBytes = 1u << 20;
+
+struct Result {
+    bool ok = false;
+    bool missing = false;  // ReadFile: there was no such file (not an error for optional files)
+    nlohmann::json value;
+    std::string error;     // names the source and what is wrong
+};
+
+Result Parse(std::string_view text, const std::string& source, size_t maxBytes = kDefaultMaxBytes);
+Result ReadFile(const std::string& path, size_t maxBytes = kDefaultMaxBytes);
+// Deepest nesting of arrays and objects in text (strings skipped); stops counting past limit.
+int NestingDepth(std::string_view text, int limit = kMaxDepth + 1);
+}  // namespace JsonInput
+
+// Reads typed fields of one JSON object. An absent field leaves the target untouched; a field of the
+// wrong type or range does too, and is logged with the source and field name.
+class JsonFields {
+public:
+    // tag prefixes the log lines ("[AdNetwork] "); source names the file or document.
+    JsonFields(const nlohmann::json& object, std::string source, std::string tag);
+
+    bool isObject() const { return object_.is_object(); }
+    bool Has(const std::string& key) const;
+    bool Bool(const std::string& key, bool& out);
+    bool Int(const std::string& key, int& out, int min = INT32_MIN, int max = INT32_MAX);
+    bool Int64(const std::string& key, int64_t& out);
+    bool Number(const std::string& key, double& out, double min = -1e300, double max = 1e300);
+    bool Number(const std::string& key, float& out, float min = -3e38f, float max = 3e38f);
+    bool String(const std::string& key, std::string& out, size_t maxLength = 4096);
+    bool StringList(const std::string& key, std::vector<std::string>& out, size_t maxItems = 1024);
+    // The nested object under key, or nullptr (logged when present but not an object).
+    const nlohmann::json* Object(const std::string& key);
+
+    int errors() const { return errors_; }
+    const std::string& source() const { return source_; }
+    void Fail(const std::string& key, const std::string& what);
+
+private:
+    const nlohmann::json* Find(const std::string& key) const;
+    const nlohmann::json& object_;
+    std::string source_;
+    std::string tag_;
+    int errors_ = 0;
+};
