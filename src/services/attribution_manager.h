@@ -36,3 +36,6 @@ private:
 };
 
 }  // namespace Orvel::Services
+
+// The game reaches the services by their plain names.
+using Orvel::Services::AttributionManager;

@@ -30,3 +30,6 @@ private:
 };
 
 }  // namespace Orvel::Services
+
+// The game reaches the services by their plain names.
+using Orvel::Services::EventAnalyticsManager;
