@@ -1,0 +1,115 @@
+#pragma once
+// The match controller of the "Game" scene: lays out the level (map scale, teams, win score,
+// strays, scoreboard, sugar field, countdown), gates play through canUpdate, decides the end
+// of the match and runs the commands the match's controls call.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "app/singleton.h"
+#include "content/bot_ant_type.h"
+#include "content/faction.h"
+#include "match/team.h"
+#include "platform/core/coroutine.h"
+
+class AntChild;
+class CameraFollow;
+class Collider;
+class PopupResult;
+class PopupWin;
+class ScoreBoard;
+class SugarGenerator;
+class UIText;
+
+// What the match came to, for the balance lab, tests and the terminal demo.
+struct MatchResult {
+    bool ended = false;
+    bool won = false;
+    int playerRank = 0;               // 1-based rank in the scoreboard's ranking; 0 when unknown
+    std::vector<Faction> podium;      // completed teams, then the live ranking, three at most
+    double playSeconds = 0;           // from the moment play started to the end
+};
+
+class GameController : public Singleton<GameController> {
+public:
+    Ref<ScoreBoard> scoreBoard;
+    Ref<Collider> mapCollider;
+    Ref<CameraFollow> cameraFollow;
+    Ref<SugarGenerator> sugarGenerator;
+    std::vector<std::unique_ptr<Team>> teams;  // the player's first, then the bots in numbering order
+    Team* myTeam = nullptr;                    // owned by teams
+    int winScore = 100;
+    bool gameEnded = false;
+    Ref<PopupResult> popupResult;
+    Ref<UIText> levelText;
+    Ref<GameObject> popupMission;
+    Ref<UIText> missionText;
+    std::vector<glm::vec2> mapScale{{1.f, 1.f}, {1.f, 1.f}, {1.f, 1.f}};  // levels 1-3, 4-6, 7 on
+    Ref<Transform> map;
+    Ref<PopupWin> popupWin;
+
+    static inline int showAdCounter = 0;  // interstitial pacing, kept across scene loads
+    static constexpr float kSetUpDelay = 0.2f;
+
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+    // Set-up (virtual where the tutorial differs).
+    virtual bool canUpdate() const;
+    virtual void InitMap();
+    virtual void InitLevel();
+    virtual void InitMyTeam();
+    virtual void NextLevel();
+
+    glm::vec3 GetRandomPositionInMap() const;
+    // A follower from the pool; the caller places it and gives it a team. Null without a template.
+    AntChild* CreateNewAnt();
+    void InitListener();
+    void InitBot();
+    void InitBotTeam(BotAntType botType, int teamIndex);
+    void CalculateWinScore();
+
+    // End of the match and progression.
+    void OnMoveCamComplete();
+    void OnMissionConfirm();
+    void OnAddSugar(Team& f, int score);
+    // Starts the end-of-match routine; the list (usually the scoreboard's completedTop) must
+    // outlive the routine.
+    void EndGame(std::vector<Team*>& completedTop);
+    void Win();
+    void Lose();
+    void ShowInterstitial(int currentLevel);
+    void Restart();
+    void OnRestartButtonClick();
+    void PrevLevel();
+    void Pause();
+    void SwitchPause();
+    void CheatTimeScale(float t);
+
+    bool waitingForMission() const { return waitConfirmMission; }
+    bool paused() const { return isPaused; }
+    bool playStarted() const { return playStarted_; }
+    const MatchResult& result() const { return result_; }
+    // Bot type of each team by faction value (NONE for the player); for the balance lab.
+    const std::vector<BotAntType>& botTypes() const { return botTypes_; }
+    Team* FindTeam(Faction f) const;
+
+protected:
+    void OnAwake() override {}
+    Coroutine EndGameCoroutine(std::vector<Team*>* completeTop);
+    void SetUp();
+    void FillResult(const std::vector<Team*>& completeTop, bool hasMe);
+    Team& AddTeam(Faction f);
+    Transform& MakeTeamHolder(Team& team);
+
+    bool isPaused = false;
+    bool waitConfirmMission = true;
+    bool playStarted_ = false;
+    double playStartTime_ = 0;
+    std::vector<Team*> ownTop_;  // the list Win and Lose end the match with
+    MatchResult result_;
+    std::vector<BotAntType> botTypes_;
+};

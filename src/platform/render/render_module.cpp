@@ -1,1 +1,0 @@
-// The renderer library; its code is the window and GL renderer.
