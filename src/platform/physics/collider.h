@@ -1,0 +1,105 @@
+#pragma once
+// Colliders: box, sphere and capsule, solid or trigger. They follow their object's Rigidbody (on the
+// object or a parent) or, without one, their transform, which the world reads before each step.
+// Trigger contacts need a Rigidbody (kinematic will do) on at least one side.
+#include <cstdint>
+#include <memory>
+
+#include <glm/glm.hpp>
+
+#include "platform/core/object.h"
+#include "platform/physics/bounds.h"
+#include "platform/physics/shape.h"
+
+class PhysicsWorld;
+class Rigidbody;
+class btCollisionShape;
+class btCollisionObject;
+struct btBroadphaseProxy;
+
+class Collider : public Component {
+public:
+    bool isTrigger = false;
+
+    ~Collider() override;
+
+    bool enabled() const { return enabled_; }
+    // Disabling sends no exit to anything it touched; enabling while it overlaps sends a new enter.
+    void SetEnabled(bool enabled);
+
+    ColliderType type() const { return type_; }
+    // World axis-aligned bounds at the transform's current pose.
+    Bounds bounds() const;
+    // The shape at the transform's current pose, scaled by its lossy scale.
+    WorldShape worldShape() const;
+    // The body this collider moves with: the nearest Rigidbody on its object or a parent.
+    Rigidbody* attachedRigidbody() const;
+
+    // Shape scaled by a lossy scale (sphere radius by the largest axis, capsule radius by X and Z).
+    virtual LocalShape ScaledShape(const glm::vec3& lossyScale) const = 0;
+
+    void OnObjectActiveChanged(bool active) override;
+
+protected:
+    explicit Collider(ColliderType type);
+
+private:
+    friend class PhysicsWorld;
+    friend class Rigidbody;
+
+    PhysicsWorld* world_ = nullptr;  // cleared if the world goes first
+    ColliderType type_;
+    bool enabled_ = true;
+
+    // Kept by the world between steps.
+    uint32_t index_ = 0;    // in the world's registry
+    uint32_t slot_ = 0;     // contact handle: slot and epoch
+    uint64_t serial_ = 0;   // creation order among colliders
+    uint64_t objectId_ = 0;
+    bool live_ = false;     // in the world now
+    bool linked_ = false;
+    uint32_t linkVersion_ = 0;
+    Transform* parentSeen_ = nullptr;
+    Rigidbody* body_ = nullptr;
+    bool trigger_ = false;  // isTrigger as last synced
+    int layer_ = 0;
+    LocalShape shape_{};
+    glm::vec3 pose_{0.f};   // transform pose as last read (body-less) or the body pose it follows
+    glm::quat rot_{1.f, 0.f, 0.f, 0.f};
+    bool hasRel_ = false;   // on a child of its body: pose relative to the body's transform
+    glm::vec3 relPos_{0.f};
+    glm::quat relRot_{1.f, 0.f, 0.f, 0.f};
+    WorldShape ws_{};
+    btBroadphaseProxy* proxy_ = nullptr;  // owned by the contact broadphase
+    std::unique_ptr<btCollisionShape> solidShape_;
+    std::unique_ptr<btCollisionObject> staticObject_;  // a body-less solid collider in the dynamics world
+};
+
+class BoxCollider : public Collider {
+public:
+    glm::vec3 center{0.f};
+    glm::vec3 size{1.f};
+
+    BoxCollider() : Collider(ColliderType::Box) {}
+    LocalShape ScaledShape(const glm::vec3& lossyScale) const override;
+};
+
+class SphereCollider : public Collider {
+public:
+    glm::vec3 center{0.f};
+    float radius = 0.5f;
+
+    SphereCollider() : Collider(ColliderType::Sphere) {}
+    LocalShape ScaledShape(const glm::vec3& lossyScale) const override;
+};
+
+// Upright capsule (local Y): height is the full length, caps included.
+class CapsuleCollider : public Collider {
+public:
+    glm::vec3 center{0.f};
+    float radius = 0.5f;
+    float height = 2.f;
+
+    CapsuleCollider() : Collider(ColliderType::Capsule) {}
+    LocalShape ScaledShape(const glm::vec3& lossyScale) const override;
+};

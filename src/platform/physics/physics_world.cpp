@@ -1,0 +1,676 @@
+#include "platform/physics/physics_world.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionShapes/btEmptyShape.h>
+
+#include "platform/physics/collider.h"
+#include "platform/physics/rigidbody.h"
+
+namespace {
+
+btVector3 Bt(const glm::vec3& v) { return {v.x, v.y, v.z}; }
+glm::vec3 Glm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+btQuaternion Bt(const glm::quat& q) { return {q.x, q.y, q.z, q.w}; }
+glm::quat Glm(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
+btTransform Pose(const glm::vec3& p, const glm::quat& q) { return btTransform(Bt(q), Bt(p)); }
+bool SameQuat(const glm::quat& a, const glm::quat& b) { return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w; }
+
+// What a Bullet object in the dynamics world stands for (user index); its layer is user index 2.
+enum ObjectKind { kBodyObject = 1, kStaticColliderObject = 2, kGroundObject = 3 };
+
+}  // namespace
+
+struct PhysicsWorld::TriggerFilter : btOverlapFilterCallback {
+    explicit TriggerFilter(const PhysicsWorld& w) : world(w) {}
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        return world.PairAllowed(*static_cast<Collider*>(p0->m_clientObject), *static_cast<Collider*>(p1->m_clientObject));
+    }
+    const PhysicsWorld& world;
+};
+
+struct PhysicsWorld::BodyFilter : btOverlapFilterCallback {
+    explicit BodyFilter(const PhysicsWorld& w) : world(w) {}
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        auto* a = static_cast<btCollisionObject*>(p0->m_clientObject);
+        auto* b = static_cast<btCollisionObject*>(p1->m_clientObject);
+        if (a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject()) return false;
+        return world.LayersCollide(a->getUserIndex2(), b->getUserIndex2());
+    }
+    const PhysicsWorld& world;
+};
+
+PhysicsWorld& PhysicsWorld::Get() { return Engine::Get().System<PhysicsWorld>(); }
+
+PhysicsWorld::PhysicsWorld() {
+    layerMask_.fill(kAllLayers);
+    config_ = std::make_unique<btDefaultCollisionConfiguration>();
+    dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
+    broadphase_ = std::make_unique<btDbvtBroadphase>();
+    solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
+    dynamics_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
+    dynamics_->setGravity(Bt(gravity_));
+    // Sleeping and static objects keep their bounds; moved ones are updated where they move.
+    dynamics_->setForceUpdateAllAabbs(false);
+    bodyFilter_ = std::make_unique<BodyFilter>(*this);
+    dynamics_->getPairCache()->setOverlapFilterCallback(bodyFilter_.get());
+    contactBroadphase_ = std::make_unique<btDbvtBroadphase>();
+    triggerFilter_ = std::make_unique<TriggerFilter>(*this);
+    contactBroadphase_->getOverlappingPairCache()->setOverlapFilterCallback(triggerFilter_.get());
+    colliders_.reserve(2048);
+    bodies_.reserve(1024);
+    slots_.reserve(2048);
+    for (auto* v : {&prev_, &cur_, &enters_, &exits_}) v->reserve(4096);
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    for (Collider* c : colliders_) {
+        Detach(*c);
+        c->live_ = false;
+        c->world_ = nullptr;
+    }
+    for (Rigidbody* b : bodies_) {
+        if (b->live_) dynamics_->removeRigidBody(b->body_.get());
+        b->live_ = false;
+        b->world_ = nullptr;
+    }
+    if (ground_) dynamics_->removeCollisionObject(ground_.get());
+}
+
+void PhysicsWorld::SetGravity(const glm::vec3& g) {
+    gravity_ = g;
+    dynamics_->setGravity(Bt(g));
+    for (Rigidbody* b : bodies_)
+        if (b->useGravity_ && !b->kinematic_) b->body_->setGravity(Bt(g));
+}
+
+void PhysicsWorld::EnsureGround(float height) {
+    if (ground_ && groundHeight_ == height) return;
+    if (ground_) dynamics_->removeCollisionObject(ground_.get());
+    groundHeight_ = height;
+    groundShape_ = std::make_unique<btStaticPlaneShape>(btVector3(0, 1, 0), height);
+    ground_ = std::make_unique<btCollisionObject>();
+    ground_->setCollisionShape(groundShape_.get());
+    ground_->setUserIndex(kGroundObject);
+    ground_->setUserIndex2(0);
+    ground_->setFriction(0.6f);
+    dynamics_->addCollisionObject(ground_.get());
+    ground_->setActivationState(ISLAND_SLEEPING);
+}
+
+void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
+    if (a < 0 || a > 31 || b < 0 || b > 31) return;
+    uint32_t& ma = layerMask_[static_cast<size_t>(a)];
+    uint32_t& mb = layerMask_[static_cast<size_t>(b)];
+    if (ignore == GetIgnoreLayerCollision(a, b)) return;
+    if (ignore) {
+        ma &= ~(1u << b);
+        mb &= ~(1u << a);
+    } else {
+        ma |= 1u << b;
+        mb |= 1u << a;
+    }
+    refilter_ = true;  // pairs already found were filtered by the old matrix
+}
+
+bool PhysicsWorld::GetIgnoreLayerCollision(int a, int b) const {
+    if (a < 0 || a > 31 || b < 0 || b > 31) return false;
+    return !LayersCollide(a, b);
+}
+
+// ---- registry
+
+void PhysicsWorld::Register(Collider& c) {
+    c.index_ = static_cast<uint32_t>(colliders_.size());
+    colliders_.push_back(&c);
+    uint32_t slot;
+    if (!freeSlots_.empty()) {
+        slot = freeSlots_.back();
+        freeSlots_.pop_back();
+    } else {
+        slot = static_cast<uint32_t>(slots_.size());
+        slots_.push_back({});
+    }
+    slots_[slot].collider = &c;
+    c.slot_ = slot;
+    c.serial_ = nextSerial_++;
+}
+
+void PhysicsWorld::Unregister(Collider& c) {
+    Rigidbody* body = c.body_;
+    bool solidPart = c.live_ && body && !c.trigger_;
+    RemoveCollider(c);
+    // The body must let go of this shape before it is freed.
+    if (solidPart) RebuildBodyShape(*body, &c);
+    Slot& s = slots_[c.slot_];
+    s.collider = nullptr;
+    ++s.epoch;
+    freeSlots_.push_back(c.slot_);
+    Collider* last = colliders_.back();
+    colliders_[c.index_] = last;
+    last->index_ = c.index_;
+    colliders_.pop_back();
+    c.world_ = nullptr;
+}
+
+void PhysicsWorld::Register(Rigidbody& b) {
+    b.index_ = static_cast<uint32_t>(bodies_.size());
+    bodies_.push_back(&b);
+}
+
+void PhysicsWorld::Unregister(Rigidbody& b) {
+    if (b.live_) RemoveBody(b);
+    for (Collider* c : colliders_) {
+        if (c->body_ != &b) continue;
+        Detach(*c);
+        c->body_ = nullptr;
+        c->linked_ = false;
+    }
+    ++linkVersion_;
+    Rigidbody* last = bodies_.back();
+    bodies_[b.index_] = last;
+    last->index_ = b.index_;
+    bodies_.pop_back();
+    b.world_ = nullptr;
+}
+
+// ---- colliders in and out of the world
+
+bool PhysicsWorld::PairAllowed(const Collider& a, const Collider& b) const {
+    if (!a.trigger_ && !b.trigger_) return false;
+    if (a.body_ == b.body_) return false;  // two static colliders, or parts of one body
+    return LayersCollide(a.layer_, b.layer_);
+}
+
+void PhysicsWorld::RemoveCollider(Collider& c) {
+    if (!c.live_) return;
+    c.live_ = false;
+    ++slots_[c.slot_].epoch;
+    if (c.body_ && !c.trigger_) c.body_->shapeDirty_ = true;
+    Detach(c);
+}
+
+void PhysicsWorld::Detach(Collider& c) {
+    if (c.proxy_) {
+        contactBroadphase_->destroyProxy(c.proxy_, dispatcher_.get());
+        c.proxy_ = nullptr;
+    }
+    if (c.staticObject_) {
+        dynamics_->removeCollisionObject(c.staticObject_.get());
+        c.staticObject_.reset();
+    }
+}
+
+void PhysicsWorld::Attach(Collider& c) {
+    PlaceCollider(c);
+    Bounds bb = ShapeBounds(c.ws_);
+    c.proxy_ = contactBroadphase_->createProxy(Bt(bb.min()), Bt(bb.max()), 0, &c, 1, -1, dispatcher_.get());
+    if (!c.trigger_ && !c.body_) {
+        c.staticObject_ = std::make_unique<btCollisionObject>();
+        btCollisionObject& o = *c.staticObject_;
+        o.setCollisionShape(c.solidShape_.get());
+        o.setWorldTransform(Pose(c.ws_.center, c.ws_.rotation));
+        o.setUserIndex(kStaticColliderObject);
+        o.setUserIndex2(c.layer_);
+        o.setUserPointer(&c);
+        o.setFriction(0.6f);
+        dynamics_->addCollisionObject(&o);
+        o.setActivationState(ISLAND_SLEEPING);
+    }
+}
+
+void PhysicsWorld::PlaceCollider(Collider& c) {
+    if (c.body_) {
+        const btTransform& bt = c.body_->body_->getWorldTransform();
+        glm::vec3 bp = Glm(bt.getOrigin());
+        glm::quat br = Glm(bt.getRotation());
+        c.pose_ = c.hasRel_ ? bp + br * c.relPos_ : bp;
+        c.rot_ = c.hasRel_ ? br * c.relRot_ : br;
+    }
+    c.ws_ = WorldShape::Place(c.shape_, c.pose_, c.rot_);
+    if (c.proxy_) {
+        Bounds bb = ShapeBounds(c.ws_);
+        contactBroadphase_->setAabb(c.proxy_, Bt(bb.min()), Bt(bb.max()), dispatcher_.get());
+    }
+    if (c.staticObject_) {
+        c.staticObject_->setWorldTransform(Pose(c.ws_.center, c.ws_.rotation));
+        dynamics_->updateSingleAabb(c.staticObject_.get());
+    }
+}
+
+void PhysicsWorld::RebuildSolidShape(Collider& c) {
+    if (c.solidShape_) retired_.push_back(std::move(c.solidShape_));
+    const LocalShape& s = c.shape_;
+    switch (s.type) {
+        case ColliderType::Sphere:
+            c.solidShape_ = std::make_unique<btSphereShape>(s.radius);
+            break;
+        case ColliderType::Capsule:
+            c.solidShape_ = std::make_unique<btCapsuleShape>(s.radius, 2.f * s.halfSegment);
+            break;
+        case ColliderType::Box: {
+            auto box = std::make_unique<btBoxShape>(Bt(s.halfExtents));
+            float smallest = std::min({s.halfExtents.x, s.halfExtents.y, s.halfExtents.z});
+            box->setMargin(std::min(0.04f, 0.2f * smallest));
+            c.solidShape_ = std::move(box);
+            break;
+        }
+    }
+}
+
+void PhysicsWorld::Link(Collider& c) {
+    c.linked_ = true;
+    c.linkVersion_ = linkVersion_;
+    c.parentSeen_ = c.transform().parent();
+    c.objectId_ = c.gameObject().id();
+}
+
+void PhysicsWorld::SyncCollider(Collider& c) {
+    bool want = !c.destroyed() && c.enabled_ && c.gameObject().activeInHierarchy();
+    if (!want) {
+        RemoveCollider(c);
+        return;
+    }
+    Transform& t = c.transform();
+    Rigidbody* body = c.body_;
+    if (!c.linked_ || c.linkVersion_ != linkVersion_ || t.parent() != c.parentSeen_) {
+        Link(c);
+        body = c.GetComponentInParent<Rigidbody>();
+        if (body && !body->realized_) body = nullptr;  // joins it once the body is in the world
+    }
+    bool trigger = c.isTrigger;
+    int layer = c.gameObject().layer & 31;
+    LocalShape shape = c.ScaledShape(t.lossyScale());
+    bool shapeChanged = !(shape == c.shape_) || (!trigger && !c.solidShape_);
+    bool classChanged = trigger != c.trigger_ || layer != c.layer_ || body != c.body_;
+
+    if (c.proxy_ && (classChanged || (shapeChanged && c.staticObject_))) Detach(c);
+    if (c.live_ && c.body_ && !c.trigger_ && (classChanged || shapeChanged)) c.body_->shapeDirty_ = true;
+    c.trigger_ = trigger;
+    c.layer_ = layer;
+    c.body_ = body;
+    if (shapeChanged) {
+        c.shape_ = shape;
+        if (!trigger) RebuildSolidShape(c);
+    }
+
+    bool poseChanged = false;
+    if (!body) {
+        glm::vec3 p = t.position();
+        glm::quat r = t.rotation();
+        poseChanged = p != c.pose_ || !SameQuat(r, c.rot_);
+        c.pose_ = p;
+        c.rot_ = r;
+        c.hasRel_ = false;
+    } else if (&body->gameObject() != &c.gameObject()) {
+        Transform& bt = body->transform();
+        glm::quat inv = glm::inverse(bt.rotation());
+        glm::vec3 rp = inv * (t.position() - bt.position());
+        glm::quat rr = inv * t.rotation();
+        if (!c.hasRel_ || rp != c.relPos_ || !SameQuat(rr, c.relRot_)) {
+            poseChanged = true;
+            if (!trigger) body->shapeDirty_ = true;
+        }
+        c.hasRel_ = true;
+        c.relPos_ = rp;
+        c.relRot_ = rr;
+    } else if (c.hasRel_) {
+        c.hasRel_ = false;
+        poseChanged = true;
+        if (!trigger) body->shapeDirty_ = true;
+    }
+
+    if (!c.live_ || !c.proxy_) {
+        if (!c.live_ && body && !trigger) body->shapeDirty_ = true;
+        c.live_ = true;
+        Attach(c);
+    } else if (poseChanged || shapeChanged || (body && body->moved_)) {
+        PlaceCollider(c);
+    }
+}
+
+// ---- bodies
+
+void PhysicsWorld::AddBody(Rigidbody& b) {
+    if (b.live_) return;
+    btRigidBody& rb = *b.body_;
+    rb.setUserIndex(kBodyObject);
+    rb.setUserIndex2(b.layer_);
+    dynamics_->addRigidBody(&rb);
+    if (b.kinematic_) rb.forceActivationState(DISABLE_DEACTIVATION);
+    else rb.forceActivationState(ACTIVE_TAG);
+    if (!b.useGravity_) rb.setGravity(btVector3(0, 0, 0));
+    b.live_ = true;
+}
+
+void PhysicsWorld::RemoveBody(Rigidbody& b) {
+    if (!b.live_) return;
+    dynamics_->removeRigidBody(b.body_.get());
+    b.live_ = false;
+}
+
+void PhysicsWorld::RebuildBodyShape(Rigidbody& b, const Collider* leaving) {
+    b.shapeDirty_ = false;
+    Collider* single = nullptr;
+    int count = 0;
+    for (Collider* c : colliders_) {
+        if (c == leaving || c->body_ != &b || !c->live_ || c->trigger_ || !c->solidShape_) continue;
+        single = c;
+        ++count;
+    }
+    std::unique_ptr<btCompoundShape> old = std::move(b.compound_);
+    btCollisionShape* shape = b.emptyShape_.get();
+    if (count == 1 && !single->hasRel_ && single->shape_.center == glm::vec3(0.f)) {
+        shape = single->solidShape_.get();
+    } else if (count > 0) {
+        b.compound_ = std::make_unique<btCompoundShape>(false, count);
+        for (Collider* c : colliders_) {
+            if (c == leaving || c->body_ != &b || !c->live_ || c->trigger_ || !c->solidShape_) continue;
+            glm::quat r = c->hasRel_ ? c->relRot_ : glm::quat(1.f, 0.f, 0.f, 0.f);
+            glm::vec3 p = (c->hasRel_ ? c->relPos_ : glm::vec3(0.f)) + r * c->shape_.center;
+            b.compound_->addChildShape(Pose(p, r), c->solidShape_.get());
+        }
+        shape = b.compound_.get();
+    }
+    if (shape == b.shape_ && !old) return;
+    bool wasLive = b.live_;
+    RemoveBody(b);
+    b.body_->setCollisionShape(shape);
+    b.shape_ = shape;
+    b.ApplyMassProps();
+    if (wasLive) AddBody(b);
+}
+
+void PhysicsWorld::SyncBody(Rigidbody& b) {
+    b.moved_ = false;
+    bool want = !b.destroyed() && b.gameObject().activeInHierarchy();
+    if (!want) {
+        RemoveBody(b);
+        if (b.destroyed() && b.realized_) {
+            b.realized_ = false;  // its colliders become static or join a parent's body
+            ++linkVersion_;
+        }
+        return;
+    }
+    Transform& t = b.transform();
+    glm::vec3 tp = t.position();
+    glm::quat tr = t.rotation();
+    btRigidBody& rb = *b.body_;
+    if (!b.realized_) {
+        b.realized_ = true;
+        ++linkVersion_;
+        btTransform pose = Pose(tp, tr);
+        rb.setWorldTransform(pose);
+        rb.setInterpolationWorldTransform(pose);
+        b.lastPos_ = b.physPos_ = tp;
+        b.lastRot_ = b.physRot_ = tr;
+        b.shapeDirty_ = true;
+        b.moved_ = true;
+    }
+    int layer = b.gameObject().layer & 31;
+    if (layer != b.layer_) {
+        b.layer_ = layer;
+        if (b.live_) {
+            RemoveBody(b);
+            AddBody(b);
+        }
+    }
+    bool transformMoved = tp != b.lastPos_ || !SameQuat(tr, b.lastRot_);
+    if (transformMoved) {
+        // Moved by the game since the last step: teleport there.
+        btTransform pose = Pose(tp, tr);
+        rb.setWorldTransform(pose);
+        rb.setInterpolationWorldTransform(pose);
+        b.lastPos_ = b.physPos_ = tp;
+        b.lastRot_ = b.physRot_ = tr;
+        b.Wake();
+        b.moved_ = true;
+    }
+    if (b.kinematic_ && (b.hasMovePos_ || b.hasMoveRot_)) {
+        // Only the world pose moves: Bullet derives the body's velocity from the interpolation pose.
+        btTransform pose = rb.getWorldTransform();
+        if (b.hasMovePos_) pose.setOrigin(Bt(b.movePos_));
+        if (b.hasMoveRot_) pose.setRotation(Bt(b.moveRot_));
+        rb.setWorldTransform(pose);
+        b.moved_ = true;
+    }
+    if (b.writePending_) b.moved_ = true;
+    if (!b.live_) AddBody(b);
+}
+
+void PhysicsWorld::SyncTransforms() {
+    if (refilter_) RefilterAll();
+    for (size_t i = 0; i < bodies_.size(); ++i) SyncBody(*bodies_[i]);
+    for (size_t i = 0; i < colliders_.size(); ++i) SyncCollider(*colliders_[i]);
+    for (size_t i = 0; i < bodies_.size(); ++i) {
+        Rigidbody& b = *bodies_[i];
+        if (b.shapeDirty_ && b.realized_) RebuildBodyShape(b);
+    }
+    retired_.clear();
+}
+
+void PhysicsWorld::RefilterAll() {
+    refilter_ = false;
+    for (Collider* c : colliders_)
+        if (c->proxy_) {
+            Detach(*c);
+            Attach(*c);
+        }
+    for (Rigidbody* b : bodies_)
+        if (b->live_) {
+            RemoveBody(*b);
+            AddBody(*b);
+        }
+    if (ground_) {
+        dynamics_->removeCollisionObject(ground_.get());
+        dynamics_->addCollisionObject(ground_.get());
+        ground_->setActivationState(ISLAND_SLEEPING);
+    }
+}
+
+// ---- the step
+
+void PhysicsWorld::Step(float dt) {
+    SyncTransforms();
+    if (dt > 0.f) dynamics_->stepSimulation(dt, 0, dt);
+    WriteBack();
+    FindContacts();
+    DispatchContacts();
+}
+
+void PhysicsWorld::WriteBack() {
+    for (size_t i = 0; i < bodies_.size(); ++i) {
+        Rigidbody& b = *bodies_[i];
+        if (!b.live_) continue;
+        const btTransform& pose = b.body_->getWorldTransform();
+        glm::vec3 p = Glm(pose.getOrigin());
+        glm::quat r = Glm(pose.getRotation());
+        bool write = b.writePending_ || b.hasMovePos_ || b.hasMoveRot_ || p != b.physPos_ || !SameQuat(r, b.physRot_);
+        if (b.kinematic_ && !(b.writePending_ || b.hasMovePos_ || b.hasMoveRot_)) write = false;
+        b.writePending_ = b.hasMovePos_ = b.hasMoveRot_ = false;
+        if (!write) continue;
+        b.physPos_ = p;
+        b.physRot_ = r;
+        Transform& t = b.transform();
+        t.SetPosition(p);
+        t.SetRotation(r);
+        // Read back what the transform holds, so rounding through a parent is not taken for a move.
+        b.lastPos_ = t.position();
+        b.lastRot_ = t.rotation();
+        b.moved_ = true;
+    }
+    for (size_t i = 0; i < colliders_.size(); ++i) {
+        Collider& c = *colliders_[i];
+        if (c.proxy_ && c.body_ && c.body_->moved_) PlaceCollider(c);
+    }
+}
+
+bool PhysicsWorld::PairLess(const ContactPair& x, const ContactPair& y) {
+    if (x.aObj != y.aObj) return x.aObj < y.aObj;
+    if (x.aSer != y.aSer) return x.aSer < y.aSer;
+    if (x.bObj != y.bObj) return x.bObj < y.bObj;
+    if (x.bSer != y.bSer) return x.bSer < y.bSer;
+    if (x.aEpoch != y.aEpoch) return x.aEpoch < y.aEpoch;
+    return x.bEpoch < y.bEpoch;
+}
+
+bool PhysicsWorld::ContactValid(uint32_t slot, uint32_t epoch) const {
+    const Slot& s = slots_[slot];
+    return s.collider && s.epoch == epoch && s.collider->live_ && !s.collider->destroyed();
+}
+
+void PhysicsWorld::FindContacts() {
+    contactBroadphase_->calculateOverlappingPairs(dispatcher_.get());
+    cur_.clear();
+    btBroadphasePairArray& pairs = contactBroadphase_->getOverlappingPairCache()->getOverlappingPairArray();
+    for (int i = 0; i < pairs.size(); ++i) {
+        const btBroadphaseProxy* p0 = pairs[i].m_pProxy0;
+        const btBroadphaseProxy* p1 = pairs[i].m_pProxy1;
+        if (!TestAabbAgainstAabb2(p0->m_aabbMin, p0->m_aabbMax, p1->m_aabbMin, p1->m_aabbMax)) continue;
+        const Collider* a = static_cast<const Collider*>(p0->m_clientObject);
+        const Collider* b = static_cast<const Collider*>(p1->m_clientObject);
+        if (!ShapesOverlap(a->ws_, b->ws_)) continue;
+        if (Before(*b, *a)) std::swap(a, b);
+        cur_.push_back({a->objectId_, a->serial_, b->objectId_, b->serial_, a->slot_, slots_[a->slot_].epoch, b->slot_,
+                        slots_[b->slot_].epoch});
+    }
+    std::sort(cur_.begin(), cur_.end(), PairLess);
+
+    enters_.clear();
+    exits_.clear();
+    size_t i = 0, j = 0;
+    while (i < prev_.size() || j < cur_.size()) {
+        if (j == cur_.size() || (i < prev_.size() && PairLess(prev_[i], cur_[j]))) {
+            // Ended, unless a side left the world (disabled, deactivated, destroyed): that ends silently.
+            const ContactPair& p = prev_[i++];
+            if (ContactValid(p.aSlot, p.aEpoch) && ContactValid(p.bSlot, p.bEpoch)) exits_.push_back(p);
+        } else if (i == prev_.size() || PairLess(cur_[j], prev_[i])) {
+            enters_.push_back(cur_[j++]);
+        } else {
+            ++i;
+            ++j;
+        }
+    }
+    std::swap(prev_, cur_);
+}
+
+void PhysicsWorld::DispatchContacts() {
+    // Callbacks may disable, destroy or create colliders; an event whose collider left the world
+    // during an earlier callback is not sent.
+    dispatching_ = true;
+    Engine& engine = Engine::Get();
+    for (const ContactPair& p : exits_) {
+        if (!ContactValid(p.aSlot, p.aEpoch) || !ContactValid(p.bSlot, p.bEpoch)) continue;
+        Collider& a = *slots_[p.aSlot].collider;
+        Collider& b = *slots_[p.bSlot].collider;
+        engine.SendTriggerExit(a, b);
+        engine.SendTriggerExit(b, a);
+    }
+    for (const ContactPair& p : enters_) {
+        if (!ContactValid(p.aSlot, p.aEpoch) || !ContactValid(p.bSlot, p.bEpoch)) continue;
+        Collider& a = *slots_[p.aSlot].collider;
+        Collider& b = *slots_[p.bSlot].collider;
+        engine.SendTriggerEnter(a, b);
+        engine.SendTriggerEnter(b, a);
+    }
+    dispatching_ = false;
+}
+
+void PhysicsWorld::OnSceneUnloaded() {
+    std::erase_if(prev_, [&](const ContactPair& p) {
+        return !ContactValid(p.aSlot, p.aEpoch) || !ContactValid(p.bSlot, p.bEpoch);
+    });
+    enters_.clear();
+    exits_.clear();
+}
+
+// ---- queries
+
+bool PhysicsWorld::Before(const Collider& a, const Collider& b) {
+    if (a.objectId_ != b.objectId_) return a.objectId_ < b.objectId_;
+    return a.serial_ < b.serial_;
+}
+
+namespace {
+
+struct ProxyCollector : btBroadphaseAabbCallback {
+    std::vector<Collider*>* out = nullptr;
+    bool process(const btBroadphaseProxy* proxy) override {
+        out->push_back(static_cast<Collider*>(proxy->m_clientObject));
+        return true;
+    }
+};
+
+struct RayCollector : btBroadphaseRayCallback {
+    std::vector<Collider*>* out = nullptr;
+    bool process(const btBroadphaseProxy* proxy) override {
+        out->push_back(static_cast<Collider*>(proxy->m_clientObject));
+        return true;
+    }
+};
+
+}  // namespace
+
+std::vector<Collider*> PhysicsWorld::OverlapSphere(const glm::vec3& center, float radius, uint32_t layerMask,
+                                                   bool includeTriggers) {
+    std::vector<Collider*> out;
+    OverlapSphere(center, radius, out, layerMask, includeTriggers);
+    return out;
+}
+
+int PhysicsWorld::OverlapSphere(const glm::vec3& center, float radius, std::vector<Collider*>& out,
+                                uint32_t layerMask, bool includeTriggers) {
+    out.clear();
+    ProxyCollector cb;
+    cb.out = &out;
+    glm::vec3 r(std::max(radius, 0.f));
+    contactBroadphase_->aabbTest(Bt(center - r), Bt(center + r), cb);
+    WorldShape probe = WorldShape::Sphere(center, std::max(radius, 0.f));
+    std::erase_if(out, [&](const Collider* c) {
+        return !c->live_ || c->destroyed() || !((layerMask >> c->layer_) & 1u) || (c->trigger_ && !includeTriggers) ||
+               !ShapesOverlap(probe, c->ws_);
+    });
+    std::sort(out.begin(), out.end(), [](const Collider* a, const Collider* b) { return Before(*a, *b); });
+    return static_cast<int>(out.size());
+}
+
+bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hit, float maxDistance,
+                           uint32_t layerMask, bool includeTriggers) {
+    float len = glm::length(direction);
+    if (!(len > 0.f) || !(maxDistance >= 0.f)) return false;
+    glm::vec3 dir = direction / len;
+    float best = std::min(maxDistance, 1e7f);
+    bool found = false;
+    if (ground_ && (layerMask & 1u) && dir.y < 0.f && origin.y >= groundHeight_) {
+        float t = (groundHeight_ - origin.y) / dir.y;
+        if (t <= best) {
+            best = t;
+            found = true;
+            hit = {origin + dir * t, glm::vec3(0.f, 1.f, 0.f), t, nullptr};
+        }
+    }
+    std::vector<Collider*> list;
+    RayCollector cb;
+    cb.out = &list;
+    btVector3 from = Bt(origin), to = Bt(origin + dir * best);
+    for (int i = 0; i < 3; ++i) {
+        cb.m_rayDirectionInverse[i] = dir[i] == 0.f ? btScalar(BT_LARGE_FLOAT) : 1.f / dir[i];
+        cb.m_signs[i] = cb.m_rayDirectionInverse[i] < 0.f;
+    }
+    cb.m_lambda_max = best;
+    contactBroadphase_->rayTest(from, to, cb);
+    std::sort(list.begin(), list.end(), [](const Collider* a, const Collider* b) { return Before(*a, *b); });
+    for (Collider* c : list) {
+        if (!c->live_ || c->destroyed() || !((layerMask >> c->layer_) & 1u) || (c->trigger_ && !includeTriggers)) continue;
+        float t;
+        glm::vec3 n;
+        if (RayHitsShape(c->ws_, origin, dir, best, t, n) && (!found || t < best)) {
+            best = t;
+            found = true;
+            hit = {origin + dir * t, n, t, c};
+        }
+    }
+    return found;
+}

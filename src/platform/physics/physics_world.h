@@ -1,0 +1,150 @@
+#pragma once
+// The physics world: Bullet dynamics for rigid bodies and a contact broadphase for trigger pairs.
+// Each step: sync moved transforms, step the dynamics, write dynamic poses back, find the trigger
+// pairs that really overlap, and tell both objects of each pair that began or stopped overlapping.
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/core/engine.h"
+
+class Collider;
+class Rigidbody;
+class btDefaultCollisionConfiguration;
+class btCollisionDispatcher;
+class btDbvtBroadphase;
+class btSequentialImpulseConstraintSolver;
+class btDiscreteDynamicsWorld;
+class btStaticPlaneShape;
+class btCollisionObject;
+class btCollisionShape;
+struct btBroadphaseProxy;
+
+constexpr uint32_t kAllLayers = 0xffffffffu;
+
+struct RaycastHit {
+    glm::vec3 point{0.f};
+    glm::vec3 normal{0.f, 1.f, 0.f};
+    float distance = 0.f;
+    Collider* collider = nullptr;  // none when the ground was hit
+};
+
+class PhysicsWorld : public EngineSystem {
+public:
+    static PhysicsWorld& Get();
+
+    PhysicsWorld();
+    ~PhysicsWorld() override;
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    glm::vec3 gravity() const { return gravity_; }
+    void SetGravity(const glm::vec3& g);
+
+    // A static plane at y = height that dynamic bodies land on; it is no collider and touches no trigger.
+    void EnsureGround(float height = 0.f);
+    bool hasGround() const { return ground_ != nullptr; }
+    float groundHeight() const { return groundHeight_; }
+
+    // Layer collision matrix (layers 0..31), for solid contacts and trigger pairs alike.
+    void IgnoreLayerCollision(int a, int b, bool ignore = true);
+    bool GetIgnoreLayerCollision(int a, int b) const;
+
+    // Colliders touching the sphere, in creation order.
+    std::vector<Collider*> OverlapSphere(const glm::vec3& center, float radius, uint32_t layerMask = kAllLayers,
+                                         bool includeTriggers = true);
+    // Same, into a caller's vector (cleared first); returns the count.
+    int OverlapSphere(const glm::vec3& center, float radius, std::vector<Collider*>& out,
+                      uint32_t layerMask = kAllLayers, bool includeTriggers = true);
+    // Nearest hit among colliders and the ground.
+    bool Raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hit,
+                 float maxDistance = std::numeric_limits<float>::infinity(), uint32_t layerMask = kAllLayers,
+                 bool includeTriggers = false);
+
+    // One step of dt seconds and its contact dispatch; the engine calls it after each FixedUpdate pass.
+    void Step(float dt);
+    // Brings moved transforms, new colliders and changed shapes into the world (queries do it too).
+    void SyncTransforms();
+
+    // Trigger pairs overlapping after the last step.
+    size_t contactCount() const { return prev_.size(); }
+    size_t colliderCount() const { return colliders_.size(); }
+
+    void OnFixedStep(float dt) override { Step(dt); }
+    void OnSceneUnloaded() override;
+
+private:
+    friend class Collider;
+    friend class Rigidbody;
+    struct TriggerFilter;
+    struct BodyFilter;
+
+    struct Slot {
+        Collider* collider = nullptr;
+        uint32_t epoch = 0;  // bumped whenever the collider leaves the world
+    };
+    struct ContactPair {
+        uint64_t aObj, aSer, bObj, bSer;  // a before b in creation order
+        uint32_t aSlot, aEpoch, bSlot, bEpoch;
+    };
+    static bool PairLess(const ContactPair& x, const ContactPair& y);
+    static bool Before(const Collider& a, const Collider& b);  // creation order
+
+    void Register(Collider& c);
+    void Unregister(Collider& c);
+    void Register(Rigidbody& b);
+    void Unregister(Rigidbody& b);
+
+    void SyncBody(Rigidbody& b);
+    void SyncCollider(Collider& c);
+    void Link(Collider& c);
+    void AddCollider(Collider& c);
+    void RemoveCollider(Collider& c);  // leaves the world; its pairs end silently
+    void Detach(Collider& c);          // drops its Bullet objects, keeps its pairs
+    void Attach(Collider& c);
+    void AddBody(Rigidbody& b);
+    void RemoveBody(Rigidbody& b);
+    void RebuildBodyShape(Rigidbody& b, const Collider* leaving = nullptr);
+    void RebuildSolidShape(Collider& c);
+    void PlaceCollider(Collider& c);  // world shape, broadphase bounds and static object from pose_
+    void WriteBack();
+    void FindContacts();
+    void DispatchContacts();
+    void RefilterAll();
+    bool PairAllowed(const Collider& a, const Collider& b) const;
+    bool LayersCollide(int a, int b) const { return (layerMask_[static_cast<size_t>(a & 31)] >> (b & 31)) & 1u; }
+    bool ContactValid(uint32_t slot, uint32_t epoch) const;
+
+    glm::vec3 gravity_{0.f, -9.81f, 0.f};
+    std::unique_ptr<btDefaultCollisionConfiguration> config_;
+    std::unique_ptr<btCollisionDispatcher> dispatcher_;
+    std::unique_ptr<btDbvtBroadphase> broadphase_;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+    std::unique_ptr<btDiscreteDynamicsWorld> dynamics_;
+    std::unique_ptr<BodyFilter> bodyFilter_;
+    std::unique_ptr<btDbvtBroadphase> contactBroadphase_;
+    std::unique_ptr<TriggerFilter> triggerFilter_;
+    std::unique_ptr<btStaticPlaneShape> groundShape_;
+    std::unique_ptr<btCollisionObject> ground_;
+    float groundHeight_ = 0.f;
+
+    std::array<uint32_t, 32> layerMask_;
+    bool refilter_ = false;
+    uint32_t linkVersion_ = 1;
+    uint64_t nextSerial_ = 1;
+
+    std::vector<Collider*> colliders_;
+    std::vector<Rigidbody*> bodies_;
+    std::vector<Slot> slots_;
+    std::vector<uint32_t> freeSlots_;
+    std::vector<std::unique_ptr<btCollisionShape>> retired_;  // freed once no body refers to them
+
+    // Double-buffered sorted pair lists, and this step's changes.
+    std::vector<ContactPair> prev_, cur_;
+    std::vector<ContactPair> enters_, exits_;
+    bool dispatching_ = false;
+};

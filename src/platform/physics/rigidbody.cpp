@@ -1,0 +1,219 @@
+#include "platform/physics/rigidbody.h"
+
+#include <algorithm>
+
+#include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionShapes/btEmptyShape.h>
+
+#include "platform/physics/physics_world.h"
+
+namespace {
+btVector3 Bt(const glm::vec3& v) { return {v.x, v.y, v.z}; }
+glm::vec3 Glm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+btQuaternion Bt(const glm::quat& q) { return {q.x, q.y, q.z, q.w}; }
+glm::quat Glm(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
+}  // namespace
+
+Rigidbody::Rigidbody() {
+    emptyShape_ = std::make_unique<btEmptyShape>();
+    shape_ = emptyShape_.get();
+    btRigidBody::btRigidBodyConstructionInfo info(mass_, nullptr, shape_, btVector3(1, 1, 1) * (mass_ / 6.f));
+    body_ = std::make_unique<btRigidBody>(info);
+    body_->setUserPointer(this);
+    body_->setSleepingThresholds(0.05f, 0.05f);
+    ApplyMassProps();
+    body_->setDamping(drag_, angularDrag_);
+    world_ = &PhysicsWorld::Get();
+    world_->Register(*this);
+}
+
+Rigidbody::~Rigidbody() {
+    if (world_) world_->Unregister(*this);
+}
+
+void Rigidbody::ApplyMassProps() {
+    int flags = body_->getCollisionFlags();
+    if (kinematic_) {
+        body_->setMassProps(0.f, btVector3(0, 0, 0));
+        // Mass 0 marks a body static; a kinematic one must stay in the moving list.
+        flags = (body_->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) | btCollisionObject::CF_KINEMATIC_OBJECT;
+    } else {
+        btVector3 inertia(1, 1, 1);
+        if (shape_ == emptyShape_.get()) inertia *= mass_ / 6.f;
+        else shape_->calculateLocalInertia(mass_, inertia);
+        body_->setMassProps(mass_, inertia);
+        flags = body_->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
+    }
+    body_->setCollisionFlags(flags);
+    body_->updateInertiaTensor();
+    auto factor = [&](uint32_t x, uint32_t y, uint32_t z) {
+        return btVector3(constraints_ & x ? 0.f : 1.f, constraints_ & y ? 0.f : 1.f, constraints_ & z ? 0.f : 1.f);
+    };
+    body_->setLinearFactor(factor(FreezePositionX, FreezePositionY, FreezePositionZ));
+    body_->setAngularFactor(factor(FreezeRotationX, FreezeRotationY, FreezeRotationZ));
+    if (!useGravity_) body_->setGravity(btVector3(0, 0, 0));
+}
+
+void Rigidbody::SetMass(float mass) {
+    mass_ = std::max(mass, 1e-6f);
+    ApplyMassProps();
+}
+
+void Rigidbody::SetIsKinematic(bool kinematic) {
+    if (kinematic_ == kinematic) return;
+    kinematic_ = kinematic;
+    body_->setLinearVelocity(btVector3(0, 0, 0));
+    body_->setAngularVelocity(btVector3(0, 0, 0));
+    body_->clearForces();
+    hasMovePos_ = hasMoveRot_ = false;
+    ApplyMassProps();
+    if (world_ && live_) {
+        // Re-adding refilters its pairs and moves it between Bullet's static and moving lists.
+        world_->RemoveBody(*this);
+        world_->AddBody(*this);
+    }
+    Wake();
+}
+
+void Rigidbody::SetUseGravity(bool useGravity) {
+    if (useGravity_ == useGravity) return;
+    useGravity_ = useGravity;
+    if (useGravity) {
+        body_->setFlags(body_->getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+        body_->setGravity(world_ ? Bt(world_->gravity()) : btVector3(0, -9.81f, 0));
+    } else {
+        body_->setFlags(body_->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        body_->setGravity(btVector3(0, 0, 0));
+    }
+    Wake();
+}
+
+void Rigidbody::SetDrag(float drag) {
+    drag_ = std::max(drag, 0.f);
+    body_->setDamping(std::min(drag_, 1.f), std::min(angularDrag_, 1.f));
+}
+
+void Rigidbody::SetAngularDrag(float angularDrag) {
+    angularDrag_ = std::max(angularDrag, 0.f);
+    body_->setDamping(std::min(drag_, 1.f), std::min(angularDrag_, 1.f));
+}
+
+void Rigidbody::SetConstraints(uint32_t constraints) {
+    constraints_ = constraints;
+    ApplyMassProps();
+}
+
+glm::vec3 Rigidbody::velocity() const { return Glm(body_->getLinearVelocity()); }
+
+void Rigidbody::SetVelocity(const glm::vec3& v) {
+    body_->setLinearVelocity(Bt(v) * body_->getLinearFactor());
+    if (!kinematic_) Wake();
+}
+
+glm::vec3 Rigidbody::angularVelocity() const { return Glm(body_->getAngularVelocity()); }
+
+void Rigidbody::SetAngularVelocity(const glm::vec3& w) {
+    body_->setAngularVelocity(Bt(w) * body_->getAngularFactor());
+    if (!kinematic_) Wake();
+}
+
+glm::vec3 Rigidbody::position() const {
+    if (!realized_) return transform().position();
+    return Glm(body_->getWorldTransform().getOrigin());
+}
+
+glm::quat Rigidbody::rotation() const {
+    if (!realized_) return transform().rotation();
+    return Glm(body_->getWorldTransform().getRotation());
+}
+
+void Rigidbody::SetPosition(const glm::vec3& p) {
+    if (!realized_) {
+        transform().SetPosition(p);
+        return;
+    }
+    btTransform tr = body_->getWorldTransform();
+    tr.setOrigin(Bt(p));
+    body_->setWorldTransform(tr);
+    body_->setInterpolationWorldTransform(tr);
+    hasMovePos_ = false;
+    writePending_ = true;
+    Wake();
+}
+
+void Rigidbody::SetRotation(const glm::quat& q) {
+    if (!realized_) {
+        transform().SetRotation(q);
+        return;
+    }
+    btTransform tr = body_->getWorldTransform();
+    tr.setRotation(Bt(glm::normalize(q)));
+    body_->setWorldTransform(tr);
+    body_->setInterpolationWorldTransform(tr);
+    hasMoveRot_ = false;
+    writePending_ = true;
+    Wake();
+}
+
+void Rigidbody::MovePosition(const glm::vec3& p) {
+    if (!kinematic_) {
+        SetPosition(p);
+        return;
+    }
+    hasMovePos_ = true;
+    movePos_ = p;
+}
+
+void Rigidbody::MoveRotation(const glm::quat& q) {
+    if (!kinematic_) {
+        SetRotation(q);
+        return;
+    }
+    hasMoveRot_ = true;
+    moveRot_ = glm::normalize(q);
+}
+
+void Rigidbody::AddForce(const glm::vec3& f, ForceMode mode) {
+    if (kinematic_) return;
+    switch (mode) {
+        case ForceMode::Force: body_->applyCentralForce(Bt(f)); break;
+        case ForceMode::Acceleration: body_->applyCentralForce(Bt(f) * mass_); break;
+        case ForceMode::Impulse: body_->applyCentralImpulse(Bt(f)); break;
+        case ForceMode::VelocityChange:
+            body_->setLinearVelocity(body_->getLinearVelocity() + Bt(f) * body_->getLinearFactor());
+            break;
+    }
+    Wake();
+}
+
+void Rigidbody::AddTorque(const glm::vec3& t, ForceMode mode) {
+    if (kinematic_) return;
+    btMatrix3x3 inertia = body_->getInvInertiaTensorWorld();
+    switch (mode) {
+        case ForceMode::Force: body_->applyTorque(Bt(t)); break;
+        case ForceMode::Impulse: body_->applyTorqueImpulse(Bt(t)); break;
+        case ForceMode::Acceleration:
+            if (inertia.determinant() != 0.f) body_->applyTorque(inertia.inverse() * Bt(t));
+            break;
+        case ForceMode::VelocityChange:
+            body_->setAngularVelocity(body_->getAngularVelocity() + Bt(t) * body_->getAngularFactor());
+            break;
+    }
+    Wake();
+}
+
+bool Rigidbody::IsSleeping() const { return body_->getActivationState() == ISLAND_SLEEPING; }
+
+void Rigidbody::WakeUp() { Wake(); }
+
+void Rigidbody::Wake() {
+    if (!kinematic_) body_->activate(true);
+}
+
+void Rigidbody::OnObjectActiveChanged(bool active) {
+    if (active || !world_) return;
+    if (live_) world_->RemoveBody(*this);
+    body_->setLinearVelocity(btVector3(0, 0, 0));
+    body_->setAngularVelocity(btVector3(0, 0, 0));
+    body_->clearForces();
+}
