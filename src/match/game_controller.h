@@ -11,6 +11,7 @@
 #include "app/singleton.h"
 #include "content/bot_ant_type.h"
 #include "content/faction.h"
+#include "content/level_data.h"
 #include "match/team.h"
 #include "platform/core/coroutine.h"
 
@@ -112,4 +113,5 @@ protected:
     std::vector<Team*> ownTop_;  // the list Win and Lose end the match with
     MatchResult result_;
     std::vector<BotAntType> botTypes_;
+    LevelData levelData_;  // the line-up read by InitBot, whose goal CalculateWinScore uses
 };
