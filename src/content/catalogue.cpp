@@ -1,0 +1,171 @@
+#include "content/catalogue.h"
+
+#include <algorithm>
+
+#include "platform/core/log.h"
+#include "platform/core/random.h"
+
+std::string ContentError::ToString() const {
+    std::string s = file;
+    if (!field.empty()) s += ": " + field;
+    return s + ": " + message;
+}
+
+std::string LoadResult::Summary() const {
+    std::string s;
+    for (const auto& e : errors) s += e.ToString() + "\n";
+    return s;
+}
+
+glm::vec2 SceneValues::GetMapScale(int level) const {
+    size_t i = 0;
+    if (level >= 4 && level <= 6) i = 1;
+    else if (level >= 7) i = 2;
+    if (i >= mapScale.size()) return mapScale.empty() ? glm::vec2(1.f) : mapScale.back();
+    return mapScale[i];
+}
+
+const char* HatShapeName(HatShape s) {
+    switch (s) {
+        case HatShape::TOP_HAT: return "top_hat";
+        case HatShape::CAP: return "cap";
+        case HatShape::CROWN: return "crown";
+        case HatShape::PARTY_CONE: return "party_cone";
+        case HatShape::BEANIE: return "beanie";
+        case HatShape::HELMET: return "helmet";
+        case HatShape::BOW: return "bow";
+    }
+    return "?";
+}
+
+const char* MarkerShapeName(MarkerShape m) {
+    switch (m) {
+        case MarkerShape::NONE: return "none";
+        case MarkerShape::CIRCLE: return "circle";
+        case MarkerShape::SQUARE: return "square";
+        case MarkerShape::TRIANGLE: return "triangle";
+        case MarkerShape::DIAMOND: return "diamond";
+        case MarkerShape::STAR: return "star";
+        case MarkerShape::CROSS: return "cross";
+        case MarkerShape::HEXAGON: return "hexagon";
+        case MarkerShape::RING: return "ring";
+        case MarkerShape::PENTAGON: return "pentagon";
+        case MarkerShape::PLUS: return "plus";
+        case MarkerShape::TRIANGLE_DOWN: return "triangle_down";
+    }
+    return "?";
+}
+
+std::optional<SkinData> Catalogue::GetSkinData(const std::optional<std::string>& skinName) const {
+    // Authored skins always have a name, so an absent name finds nothing.
+    for (const auto& s : antSkins)
+        if (skinName && s.skinName == *skinName) return s;
+    return std::nullopt;
+}
+
+std::optional<HatData> Catalogue::GetHat(const std::optional<std::string>& hatName) const {
+    for (const auto& h : hatSkins)
+        if (hatName && h.hatName == *hatName) return h;
+    return std::nullopt;
+}
+
+std::optional<SkinData> Catalogue::GetRandomSkinForBot(const std::optional<std::string>& usingSkin) {
+    if (randomSkinForBot.empty()) {
+        randomSkinForBot = antSkins;
+        if (usingSkin) {
+            auto it = std::find_if(randomSkinForBot.begin(), randomSkinForBot.end(),
+                                   [&](const SkinData& s) { return s.skinName == *usingSkin; });
+            if (it != randomSkinForBot.end()) randomSkinForBot.erase(it);
+        }
+    }
+    if (randomSkinForBot.empty()) return std::nullopt;
+    // The first element of a shuffle on random keys, drawn in pool order, as FBUtils::PickRandom does.
+    size_t pick = 0;
+    Guid best = Guid::NewGuid();
+    for (size_t i = 1; i < randomSkinForBot.size(); ++i) {
+        Guid g = Guid::NewGuid();
+        if (g < best) {
+            best = g;
+            pick = i;
+        }
+    }
+    SkinData skin = randomSkinForBot[pick];
+    randomSkinForBot.erase(randomSkinForBot.begin() + static_cast<std::ptrdiff_t>(pick));
+    return skin;
+}
+
+LevelData Catalogue::GetLevelData(int level) const {
+    const int i = std::max(level - 1, 0);
+    if (static_cast<size_t>(i) < levelDatas.size()) return levelDatas[static_cast<size_t>(i)];
+    LevelData generated;
+    generated.winNestLevelRequire = kGeneratedWinNestLevel;
+    generated.bots.reserve(kGeneratedBotTeams);
+    for (int k = 0; k < kGeneratedBotTeams; ++k)
+        generated.bots.push_back({static_cast<BotAntType>(Random::Range(1, kBotAntTypeCount + 1)), 1});
+    return generated;
+}
+
+glm::vec4 Catalogue::GetAntColor(Faction faction) const {
+    const int v = FactionValue(faction);
+    if (v >= 0 && static_cast<size_t>(v) < antColors.size()) return antColors[static_cast<size_t>(v)];
+    Log::Error("[ResourceController] no colour for faction {}", v);
+    return antColors.empty() ? glm::vec4(1.f) : antColors.front();
+}
+
+AntMaterial Catalogue::GetAntMaterial(Faction faction) const {
+    const int v = FactionValue(faction);
+    if (v >= 0 && static_cast<size_t>(v) < antMaterials.size()) return antMaterials[static_cast<size_t>(v)];
+    Log::Error("[ResourceController] no material for faction {}", v);
+    return antMaterials.empty() ? AntMaterial{} : antMaterials.front();
+}
+
+MarkerShape Catalogue::GetFactionMarker(Faction faction) const {
+    const int v = FactionValue(faction);
+    if (v >= 0 && static_cast<size_t>(v) < factionMarkers.size()) return factionMarkers[static_cast<size_t>(v)];
+    Log::Error("[ResourceController] no marker for faction {}", v);
+    return MarkerShape::NONE;
+}
+
+std::optional<SugarTemplate> Catalogue::GetSugarPrefab(int dataSize) const {
+    for (const auto& s : sugarPrefabDatas)
+        if (s.size == dataSize) return s.prefab;
+    return std::nullopt;
+}
+
+std::optional<BotTemplate> Catalogue::GetBotAntPrefab(BotAntType type) const {
+    for (const auto& b : antBotPrefabs)
+        if (b.type == type) return b.prefab;
+    return std::nullopt;
+}
+
+void Catalogue::IncreaseWinLevel() {
+    // Past the nest table the winning total could not be summed.
+    const int cap = static_cast<int>(nestLevelDatas.size());
+    for (auto& l : levelDatas) l.winNestLevelRequire = std::min(l.winNestLevelRequire + 1, cap);
+}
+
+int Catalogue::GetWinScore(int winNestLevelRequire) const {
+    int sum = 0;
+    const size_t n = std::min(static_cast<size_t>(std::max(winNestLevelRequire, 0)), nestLevelDatas.size());
+    for (size_t i = 0; i < n; ++i) sum += nestLevelDatas[i].sugarNeed;
+    return sum;
+}
+
+std::vector<BotNumData> Catalogue::PickRandomBots(const LevelData& level) {
+    if (level.randomBots.empty()) return {};
+    const int r = Random::Range(0, 100);
+    if (level.randomBots[0].percent >= static_cast<float>(r) || level.randomBots.size() < 2)
+        return level.randomBots[0].bots;
+    return level.randomBots[1].bots;
+}
+
+std::vector<BotAntType> Catalogue::PickBotLineUp(const LevelData& level) {
+    std::vector<BotAntType> lineUp;
+    auto add = [&lineUp](const std::vector<BotNumData>& bots) {
+        for (const auto& b : bots)
+            for (int k = 0; k < b.num; ++k) lineUp.push_back(b.type);
+    };
+    add(level.bots);
+    add(PickRandomBots(level));
+    return lineUp;
+}

@@ -1,0 +1,323 @@
+#include "content/json_reader.h"
+
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <set>
+#include <vector>
+
+int JsonNestingDepth(std::string_view text, int limit) {
+    int depth = 0, deepest = 0;
+    bool inString = false, escaped = false;
+    for (char c : text) {
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') inString = false;
+            continue;
+        }
+        if (c == '"') inString = true;
+        else if (c == '[' || c == '{') {
+            if (++depth > deepest) deepest = depth;
+            if (deepest > limit) return deepest;
+        } else if (c == ']' || c == '}') --depth;
+    }
+    return deepest;
+}
+
+void JsonReader::Error(const std::string& field, std::string message) {
+    result_.errors.push_back({file_, field, std::move(message)});
+}
+
+void JsonReader::Warning(const std::string& field, std::string message) {
+    result_.warnings.push_back({file_, field, std::move(message)});
+}
+
+std::optional<nlohmann::json> JsonReader::ParseFile() {
+    std::ifstream in(file_, std::ios::binary);
+    if (!in) {
+        Error("", "cannot open the file");
+        return std::nullopt;
+    }
+    std::string text;
+    text.resize(kMaxContentFileBytes + 1);
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    const auto got = static_cast<size_t>(in.gcount());
+    if (in.bad()) {
+        Error("", "cannot read the file");
+        return std::nullopt;
+    }
+    if (got > kMaxContentFileBytes) {
+        Error("", "file is larger than " + std::to_string(kMaxContentFileBytes) + " bytes");
+        return std::nullopt;
+    }
+    text.resize(got);
+    return ParseText(text);
+}
+
+std::optional<nlohmann::json> JsonReader::ParseText(std::string_view text) {
+    if (text.size() > kMaxContentFileBytes) {
+        Error("", "file is larger than " + std::to_string(kMaxContentFileBytes) + " bytes");
+        return std::nullopt;
+    }
+    if (JsonNestingDepth(text, kMaxContentDepth) > kMaxContentDepth) {
+        Error("", "nesting is deeper than " + std::to_string(kMaxContentDepth) + " levels");
+        return std::nullopt;
+    }
+
+    // The parser keeps the last of repeated keys; a repeated key is an authoring slip, so the
+    // callback tracks the path being parsed and reports the first repeat.
+    struct Frame {
+        bool isArray = false;
+        size_t index = 0;
+        std::string key;
+        std::set<std::string> keys;
+    };
+    std::vector<Frame> frames;
+    std::optional<std::string> duplicate;
+    auto pathOf = [&frames](size_t count) {
+        std::string p;
+        for (size_t i = 0; i < count; ++i) {
+            const Frame& f = frames[i];
+            p = f.isArray ? Element(p, f.index) : Member(p, f.key);
+        }
+        return p;
+    };
+    auto elementDone = [&frames] {
+        if (!frames.empty() && frames.back().isArray) ++frames.back().index;
+    };
+    auto callback = [&](int /*depth*/, json::parse_event_t event, json& parsed) {
+        switch (event) {
+            case json::parse_event_t::object_start: frames.push_back(Frame{}); break;
+            case json::parse_event_t::array_start: frames.push_back(Frame{true, 0, {}, {}}); break;
+            case json::parse_event_t::key:
+                if (!frames.empty() && parsed.is_string()) {
+                    Frame& f = frames.back();
+                    f.key = parsed.get<std::string>();
+                    if (!f.keys.insert(f.key).second && !duplicate)
+                        duplicate = pathOf(frames.size());
+                }
+                break;
+            case json::parse_event_t::object_end:
+            case json::parse_event_t::array_end:
+                if (!frames.empty()) frames.pop_back();
+                elementDone();
+                break;
+            case json::parse_event_t::value: elementDone(); break;
+        }
+        return true;
+    };
+
+    json j;
+    try {
+        j = json::parse(text.begin(), text.end(), callback, /*allow_exceptions=*/true,
+                        /*ignore_comments=*/false);
+    } catch (const json::exception& e) {
+        std::string what = e.what();
+        if (auto close = what.find("] "); what.rfind("[json.exception", 0) == 0 && close != std::string::npos)
+            what = what.substr(close + 2);
+        Error("", "invalid JSON: " + what);
+        return std::nullopt;
+    } catch (const std::exception& e) {
+        Error("", std::string("invalid JSON: ") + e.what());
+        return std::nullopt;
+    }
+    if (duplicate) {
+        Error(*duplicate, "key given more than once");
+        return std::nullopt;
+    }
+    return j;
+}
+
+std::string JsonReader::Member(const std::string& field, std::string_view key) {
+    if (field.empty()) return std::string(key);
+    return field + "." + std::string(key);
+}
+
+std::string JsonReader::Element(const std::string& field, size_t index) {
+    return field + "[" + std::to_string(index) + "]";
+}
+
+const char* JsonReader::TypeName(const json& j) {
+    switch (j.type()) {
+        case json::value_t::null: return "null";
+        case json::value_t::object: return "an object";
+        case json::value_t::array: return "an array";
+        case json::value_t::string: return "a string";
+        case json::value_t::boolean: return "a boolean";
+        case json::value_t::number_integer:
+        case json::value_t::number_unsigned: return "an integer";
+        case json::value_t::number_float: return "a number with a fraction";
+        case json::value_t::binary: return "binary data";
+        case json::value_t::discarded: return "nothing";
+    }
+    return "an unknown value";
+}
+
+bool JsonReader::Object(const json& j, const std::string& field, std::initializer_list<std::string_view> allowed) {
+    if (!j.is_object()) {
+        Error(field, std::string("expected an object, got ") + TypeName(j));
+        return false;
+    }
+    bool ok = true;
+    for (const auto& [key, value] : j.items()) {
+        if (key == "comment") {
+            if (!value.is_string()) {
+                Error(Member(field, key), std::string("expected a string, got ") + TypeName(value));
+                ok = false;
+            }
+            continue;
+        }
+        bool known = false;
+        for (auto a : allowed) known = known || a == key;
+        if (!known) {
+            Error(Member(field, key), "unknown field");
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+const nlohmann::json* JsonReader::Find(const json& obj, const std::string& field, std::string_view key, bool required) {
+    if (obj.is_object()) {
+        auto it = obj.find(key);
+        if (it != obj.end() && !it->is_null()) return &*it;
+    }
+    if (required) Error(Member(field, key), "missing");
+    return nullptr;
+}
+
+bool JsonReader::IntValue(const json& v, const std::string& path, int32_t& out) {
+    constexpr int64_t lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
+    if (v.is_number_unsigned()) {
+        const auto u = v.get<uint64_t>();
+        if (u > static_cast<uint64_t>(hi)) {
+            Error(path, "integer out of range");
+            return false;
+        }
+        out = static_cast<int32_t>(u);
+        return true;
+    }
+    if (v.is_number_integer()) {
+        const auto i = v.get<int64_t>();
+        if (i < lo || i > hi) {
+            Error(path, "integer out of range");
+            return false;
+        }
+        out = static_cast<int32_t>(i);
+        return true;
+    }
+    Error(path, std::string("expected an integer, got ") + TypeName(v));
+    return false;
+}
+
+bool JsonReader::FloatValue(const json& v, const std::string& path, float& out) {
+    if (!v.is_number()) {
+        Error(path, std::string("expected a number, got ") + TypeName(v));
+        return false;
+    }
+    const double d = v.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max())) {
+        Error(path, "number out of range");
+        return false;
+    }
+    out = static_cast<float>(d);
+    return true;
+}
+
+bool JsonReader::StringValue(const json& v, const std::string& path, std::string& out) {
+    if (!v.is_string()) {
+        Error(path, std::string("expected a string, got ") + TypeName(v));
+        return false;
+    }
+    out = v.get<std::string>();
+    return true;
+}
+
+namespace {
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+}  // namespace
+
+bool JsonReader::ColorValue(const json& v, const std::string& path, glm::vec4& out) {
+    std::string s;
+    if (!v.is_string()) {
+        Error(path, std::string("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", got ") + TypeName(v));
+        return false;
+    }
+    s = v.get<std::string>();
+    bool ok = (s.size() == 7 || s.size() == 9) && s[0] == '#';
+    for (size_t i = 1; ok && i < s.size(); ++i) ok = HexDigit(s[i]) >= 0;
+    if (!ok) {
+        Error(path, "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", got \"" + s + "\"");
+        return false;
+    }
+    auto channel = [&s](size_t at) { return static_cast<float>(HexDigit(s[at]) * 16 + HexDigit(s[at + 1])) / 255.f; };
+    out = {channel(1), channel(3), channel(5), s.size() == 9 ? channel(7) : 1.f};
+    return true;
+}
+
+bool JsonReader::VecValue(const json& v, const std::string& path, float* out, size_t n) {
+    if (!v.is_array() || v.size() != n) {
+        Error(path, "expected an array of " + std::to_string(n) + " numbers, got " +
+                        (v.is_array() ? std::to_string(v.size()) + " entries" : std::string(TypeName(v))));
+        return false;
+    }
+    bool ok = true;
+    for (size_t i = 0; i < n; ++i) ok = FloatValue(v[i], Element(path, i), out[i]) && ok;
+    return ok;
+}
+
+bool JsonReader::Int(const json& obj, const std::string& field, std::string_view key, int32_t& out, bool required) {
+    const json* v = Find(obj, field, key, required);
+    return v ? IntValue(*v, Member(field, key), out) : !required;
+}
+
+bool JsonReader::Float(const json& obj, const std::string& field, std::string_view key, float& out, bool required) {
+    const json* v = Find(obj, field, key, required);
+    return v ? FloatValue(*v, Member(field, key), out) : !required;
+}
+
+bool JsonReader::String(const json& obj, const std::string& field, std::string_view key, std::string& out,
+                        bool required) {
+    const json* v = Find(obj, field, key, required);
+    return v ? StringValue(*v, Member(field, key), out) : !required;
+}
+
+bool JsonReader::Color(const json& obj, const std::string& field, std::string_view key, glm::vec4& out,
+                       bool required) {
+    const json* v = Find(obj, field, key, required);
+    return v ? ColorValue(*v, Member(field, key), out) : !required;
+}
+
+bool JsonReader::Vec2(const json& obj, const std::string& field, std::string_view key, glm::vec2& out, bool required) {
+    const json* v = Find(obj, field, key, required);
+    float f[2];
+    if (!v) return !required;
+    if (!VecValue(*v, Member(field, key), f, 2)) return false;
+    out = {f[0], f[1]};
+    return true;
+}
+
+bool JsonReader::Vec3(const json& obj, const std::string& field, std::string_view key, glm::vec3& out, bool required) {
+    const json* v = Find(obj, field, key, required);
+    float f[3];
+    if (!v) return !required;
+    if (!VecValue(*v, Member(field, key), f, 3)) return false;
+    out = {f[0], f[1], f[2]};
+    return true;
+}
+
+const nlohmann::json* JsonReader::Array(const json& obj, const std::string& field, std::string_view key, bool required) {
+    const json* v = Find(obj, field, key, required);
+    if (!v) return nullptr;
+    if (!v->is_array()) {
+        Error(Member(field, key), std::string("expected an array, got ") + TypeName(*v));
+        return nullptr;
+    }
+    return v;
+}
