@@ -1,6 +1,7 @@
 #pragma once
 // Every piece of authored content a match needs, loaded and checked from assets/content.
 // Usable without the engine (tests, tools); ResourceController is the game's instance of it.
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "content/scene_values.h"
 #include "content/skin_data.h"
 #include "content/templates.h"
+#include "platform/anim/animator_controller.h"
 
 // A shape drawn with a team's colour on its nest and scoreboard row, so no team is told apart by
 // colour alone.
@@ -53,6 +55,8 @@ public:
     std::vector<SkinData> antSkins;            // the first is a new player's skin
     std::vector<HatData> hatSkins;
     std::vector<std::string> botNames;         // scoreboard names of bot teams
+    // Given to every skin model put on an ant: the bool "Run" and the state "Win".
+    std::shared_ptr<const AnimatorController> antAnimController;
 
     // Reads and checks every file of dir; nothing of a broken catalogue is returned.
     static CatalogueLoad LoadFromDirectory(const std::string& dir);

@@ -350,18 +350,28 @@ bool ReadScene(JsonReader& r, const json& root, Catalogue& c) {
     return ok;
 }
 
+bool ReadAnimator(JsonReader& r, const json& root, Catalogue& c) {
+    std::string error;
+    c.antAnimController = AnimatorController::FromJson(root, r.file(), error);
+    if (c.antAnimController) return true;
+    // The controller's reader names the file itself.
+    if (error.rfind(r.file() + ": ", 0) == 0) error.erase(0, r.file().size() + 2);
+    r.Error("", error);
+    return false;
+}
+
 }  // namespace
 
-// The order of the bits Validate reads.
 const char* const kContentFileNames[CONTENT_FILE_COUNT] = {
     "levels.json", "nest_levels.json", "skins.json", "factions.json", "bots.json",
-    "sugar.json", "bot_names.json", "templates.json", "scene.json",
+    "sugar.json", "bot_names.json", "templates.json", "scene.json", "ant_animator.json",
 };
 
 namespace {
 using FileReader = bool (*)(JsonReader&, const json&, Catalogue&);
 constexpr FileReader kReaders[CONTENT_FILE_COUNT] = {
-    ReadLevels, ReadNestLevels, ReadSkins, ReadFactions, ReadBots, ReadSugar, ReadBotNames, ReadTemplates, ReadScene,
+    ReadLevels, ReadNestLevels, ReadSkins,    ReadFactions, ReadBots,
+    ReadSugar,  ReadBotNames,   ReadTemplates, ReadScene,    ReadAnimator,
 };
 }  // namespace
 

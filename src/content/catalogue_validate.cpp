@@ -342,4 +342,17 @@ void Catalogue::Validate(LoadResult& result, const std::string& dir, unsigned re
         c.Vec(F, "cameraFollow.startRotation", &cam.startRotation.x, 3, -360.f, 360.f);
         c.Range(F, "cameraFollow.startSize", cam.startSize, 1.f, 179.f);
     }
+
+    if (read(ANIMATOR_FILE)) {
+        const auto F = ANIMATOR_FILE;
+        if (!antAnimController) {
+            c.Error(F, "", "no controller");
+        } else {
+            const int run = antAnimController->FindParameter("Run");
+            if (run < 0 || antAnimController->parameters[static_cast<size_t>(run)].type != AnimatorParameterType::Bool)
+                c.Error(F, "parameters", "needs the bool parameter \"Run\" (set while an ant walks)");
+            if (antAnimController->FindState("Win") < 0)
+                c.Error(F, "states", "needs the state \"Win\" (played when a colony wins)");
+        }
+    }
 }

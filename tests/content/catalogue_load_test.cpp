@@ -42,6 +42,8 @@ TEST(ShippedCatalogue, LoadsWithoutErrorsOrWarnings) {
     EXPECT_EQ(c.antBotPrefabs.size(), 6u);
     EXPECT_FALSE(c.leaderTemplate.childTargets.empty());
     EXPECT_TRUE(c.GetSugarPrefab(1));
+    ASSERT_TRUE(c.antAnimController);
+    EXPECT_GE(c.antAnimController->FindState("Win"), 0);
 }
 
 TEST(ShippedCatalogue, LevelsRiseFromOneEasyBotToNine) {
@@ -301,6 +303,19 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"FieldOfViewTooWide", "scene.json",
                    EditFile("scene.json", [](json& j) { j["cameraFollow"]["startSize"] = 200; }),
                    "cameraFollow.startSize: must be between 1 and 179, got 200"},
+        BrokenCase{"AnimatorWithoutWin", "ant_animator.json",
+                   EditFile("ant_animator.json", [](json& j) { j["states"].erase(2); }),
+                   "states: needs the state \"Win\""},
+        BrokenCase{"AnimatorRunNotBool", "ant_animator.json",
+                   EditFile("ant_animator.json",
+                            [](json& j) {
+                                j["parameters"][0]["type"] = "trigger";
+                                j["transitions"] = json::array();
+                            }),
+                   "parameters: needs the bool parameter \"Run\""},
+        BrokenCase{"AnimatorUnknownPose", "ant_animator.json",
+                   EditFile("ant_animator.json", [](json& j) { j["states"][1]["pose"] = "moonwalk"; }),
+                   "states[1].pose: unknown pose 'moonwalk'"},
         BrokenCase{"CommentNotText", "scene.json", EditFile("scene.json", [](json& j) { j["comment"] = 3; }),
                    "comment: expected a string, got an integer"}),
     [](const ::testing::TestParamInfo<BrokenCase>& info) { return std::string(info.param.name); });
@@ -320,7 +335,7 @@ TEST(BrokenContent, ReportsEveryBrokenFileAtOnce) {
 TEST(BrokenContent, ADirectoryThatDoesNotExistNamesEveryFile) {
     CatalogueLoad load = Catalogue::LoadFromDirectory("/nonexistent/content");
     EXPECT_FALSE(load.catalogue);
-    EXPECT_EQ(load.result.errors.size(), 9u) << AllErrors(load.result);
+    EXPECT_EQ(load.result.errors.size(), 10u) << AllErrors(load.result);
     EXPECT_EQ(load.result.errors.front().ToString(), "/nonexistent/content/levels.json: cannot open the file");
 }
 
