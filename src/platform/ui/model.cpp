@@ -39,7 +39,14 @@ ModelLibrary& ModelLibrary::Get() {
 
 const ModelDescription& ModelLibrary::Register(ModelDescription d) {
     d.partMatrices.clear();
-    for (auto& p : d.parts) d.partMatrices.push_back(PartMatrix(p));
+    d.boundingRadius = 0;
+    for (auto& p : d.parts) {
+        d.partMatrices.push_back(PartMatrix(p));
+        // A unit primitive reaches at most one unit from its centre (the capsule's tips).
+        float reach = glm::length(p.position) + std::max({p.scale.x, p.scale.y, p.scale.z});
+        reach += std::abs(p.swing.bob);
+        d.boundingRadius = std::max(d.boundingRadius, reach);
+    }
     if (d.defaultColors.empty()) d.defaultColors.push_back(Colors::white);
     ++generation_;
     auto& slot = models_[d.name];

@@ -48,6 +48,7 @@ struct ModelDescription {
     std::vector<Color> defaultColors{Colors::white};  // per slot, when the renderer gives none
     float shadowRadius = 0.5f;  // blob shadow under the model, model units; 0: none
     std::vector<glm::mat4> partMatrices;  // filled by Register: each part's rest transform
+    float boundingRadius = 0;             // filled by Register: reach of the parts from the origin
 };
 
 class ModelLibrary {

@@ -15,6 +15,7 @@ public:
     std::string text;
     Color color = Colors::white;
     float characterSize = 0.5f;  // world units of one line's height, times the Transform's scale
+    float fontSize = 10;         // the size that <size=N> tags are relative to
     bool bold = true;
     bool richText = true;
     TextAnchor anchor = TextAnchor::MiddleCenter;

@@ -1,1 +1,0 @@
-// The ant game library.

@@ -1,1 +1,0 @@
-// Scene builders live in this library; this file keeps it non-empty.

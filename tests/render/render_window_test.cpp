@@ -1,0 +1,258 @@
+// Window tests: they open a hidden window through SDL's offscreen driver (or an X server) and look at
+// the pixels. They skip where no GL context can be made.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+
+#include "platform/core/engine.h"
+#include "platform/render/renderer.h"
+#include "platform/render/window.h"
+#include "platform/ui/line_renderer.h"
+#include "platform/ui/model_renderer.h"
+#include "platform/ui/particle_system.h"
+#include "platform/ui/text_mesh_3d.h"
+#include "platform/ui/ui_factory.h"
+#include "platform/ui/ui_system.h"
+#include "platform/ui/visual_system.h"
+
+namespace {
+const Color kBackground{0.2f, 0.3f, 0.5f, 1};
+const Color kPanel{0.95f, 0.6f, 0.0f, 1};  // Okabe-Ito orange
+
+class RenderWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Engine::Reset();
+        // Without an X server, SDL's offscreen driver still gives a GL context on Mesa.
+        const char* display = std::getenv("DISPLAY");
+        if ((!display || !*display) && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        WindowOptions o;
+        o.hidden = true;
+        o.vsync = false;
+        std::string err;
+        if (!window.Open(o, &err))
+            GTEST_SKIP() << "no GL window: neither SDL's offscreen driver nor an X server (Xvfb) gave a GL 3.3 or "
+                            "GL ES 3.0 context: "
+                         << err;
+        std::filesystem::create_directories(SC_TEST_OUTPUT);
+    }
+    void TearDown() override {
+        Engine::Reset();  // the renderer goes while its context still exists
+        window.Close();
+    }
+
+    static void MakeCamera() {
+        GameObject& go = Engine::Get().CreateObject("Main Camera");
+        go.tag = "MainCamera";
+        auto& cam = go.AddComponent<Camera>();
+        cam.backgroundColor = kBackground;
+        cam.fieldOfView = 50;
+        go.transform().SetPosition({0, 14, -12});
+        go.transform().LookAt({0, 0, 0});
+    }
+    static ModelRenderer& Spawn(const std::string& model, glm::vec3 pos) {
+        GameObject& go = Engine::Get().CreateObject(model);
+        go.transform().SetPosition(pos);
+        auto& m = go.AddComponent<ModelRenderer>();
+        m.model = model;
+        return m;
+    }
+    static void RegisterModels() {
+        auto& lib = ModelLibrary::Get();
+        lib.Register(ModelKit::Ground("t_ground", 20, {0.45f, 0.7f, 0.3f, 1}, {0.5f, 0.35f, 0.2f, 1}));
+        ModelKit::AntStyle ant;
+        ant.name = "t_ant";
+        ant.stripes = 2;
+        ModelDescription d = ModelKit::Ant(ant);
+        ModelKit::AddHat(d, ModelKit::HatKind::TopHat, ModelKit::AntHatAnchor(ant), 4);
+        lib.Register(d);
+        lib.Register(ModelKit::SugarCube("t_cube"));
+        lib.Register(ModelKit::Nest("t_nest", {0.6f, 0.45f, 0.3f, 1}, {0.15f, 0.1f, 0.05f, 1}, {0.0f, 0.45f, 0.7f, 1}));
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            window.PumpEvents();
+            Engine::Get().Frame(1.0 / 60);
+            if (i + 1 < n) window.Present();
+        }
+    }
+    static bool Near(glm::ivec4 px, Color c, int tol = 12) {
+        return std::abs(px.r - static_cast<int>(c.r * 255 + 0.5f)) <= tol && std::abs(px.g - static_cast<int>(c.g * 255 + 0.5f)) <= tol &&
+               std::abs(px.b - static_cast<int>(c.b * 255 + 0.5f)) <= tol;
+    }
+
+    Window window;
+};
+}  // namespace
+
+TEST_F(RenderWindow, DrawsModelsPanelAndTextAndSavesAnUprightScreenshot) {
+    RegisterModels();
+    MakeCamera();
+    Spawn("t_ground", {0, 0, 0});
+    ModelRenderer& ant = Spawn("t_ant", {0, 0, 0});
+    ant.transform().localScale = glm::vec3(2);
+    ant.SetColor(0, {0.8f, 0.1f, 0.1f, 1});
+    ant.runAmount = 1;
+    ant.runPhase = 0.7f;
+    for (int i = 0; i < 5; ++i) Spawn("t_cube", {-4.f + 2 * static_cast<float>(i), 0, 3});
+    Spawn("t_nest", {4, 0, -2});
+    GameObject& label = Engine::Get().CreateObject("NestLabel");
+    label.transform().SetPosition({4, 3, -2});
+    auto& tm = label.AddComponent<TextMesh3D>();
+    tm.text = "<color=#F0E442>LV.2</color>";
+    tm.characterSize = 1;
+    GameObject& lineGo = Engine::Get().CreateObject("Guide");
+    auto& line = lineGo.AddComponent<LineRenderer>();
+    line.SetPositions({{0, 0.05f, 0}, {4, 0.05f, -2}});
+    line.SetWidth(0.25f);
+    line.texture = LineTexture::Dots;
+    line.textureScale.x = 4;
+    GameObject& fx = Engine::Get().CreateObject("Burst");
+    fx.transform().SetPosition({-3, 1, -1});
+    auto& ps = fx.AddComponent<ParticleSystem>();
+    ps.bursts = {{0, 60}};
+    ps.look = ParticleLook::Confetti;
+    ps.startColors = {{1, 0, 0, 1}, {0, 0.6f, 1, 1}};
+    ps.startLifetime = {5, 5};
+    ps.Play();
+
+    GameObject& canvas = UIFactory::CreateCanvas("HUD");
+    UIImage& panel = UIFactory::CreatePanel(canvas.transform(), "Panel", kPanel, Em(0.5f));
+    panel.GetComponent<UIRect>()->SetAnchors({0.1f, 0.8f}, {0.9f, 0.95f});
+    panel.GetComponent<UIRect>()->sizeDelta = {0, 0};
+    UIText& title = UIFactory::CreateText(panel.transform(), "Title", "Level <color=#0072B2>3</color>", Em(1.5f));
+    title.GetComponent<UIRect>()->SetAnchors({0, 0.5f}, {0.5f, 1});
+    title.GetComponent<UIRect>()->sizeDelta = {0, 0};
+    title.outline = true;
+    Button& b = UIFactory::CreateButton(canvas.transform(), "Next", "Next", {0, 0.62f, 0.45f, 1});
+    b.GetComponent<UIRect>()->Place({0.5f, 0.1f}, {Em(8), Em(2.5f)});
+
+    Frames(3);
+    Renderer* r = Renderer::Active();
+    ASSERT_NE(r, nullptr);
+    const int w = Screen::width, h = Screen::height;
+    ASSERT_GT(w, 0);
+
+    // The panel's lower-right part (no text there) shows its colour; a top corner shows the background.
+    glm::ivec4 panelPx = r->ReadPixel(static_cast<int>(w * 0.85f), static_cast<int>(h * 0.82f));
+    EXPECT_TRUE(Near(panelPx, kPanel)) << panelPx.r << "," << panelPx.g << "," << panelPx.b;
+    glm::ivec4 sky = r->ReadPixel(2, h - 3);
+    EXPECT_TRUE(Near(sky, kBackground)) << sky.r << "," << sky.g << "," << sky.b;
+    // The ground fills the middle of the view; the ant stands on it at the centre.
+    glm::ivec4 ground = r->ReadPixel(w / 4, h / 3);
+    EXPECT_FALSE(Near(ground, kBackground));
+    glm::ivec4 centre = r->ReadPixel(w / 2, h / 2);
+    EXPECT_FALSE(Near(centre, ground, 30)) << "no ant at the centre";
+    // Title text pixels differ from the plain panel.
+    int textPixels = 0;
+    for (int x = static_cast<int>(w * 0.12f); x < static_cast<int>(w * 0.5f); x += 2)
+        if (!Near(r->ReadPixel(x, static_cast<int>(h * 0.9f)), kPanel, 40)) ++textPixels;
+    EXPECT_GT(textPixels, 3);
+    EXPECT_GT(r->lastFrame().drawCalls, 0);
+    EXPECT_LE(r->lastFrame().drawCalls, 20);
+
+    std::string path = std::string(SC_TEST_OUTPUT) + "/render_scene.png";
+    std::string err;
+    ASSERT_TRUE(r->SaveScreenshot(path, &err)) << err;
+    int iw = 0, ih = 0, n = 0;
+    unsigned char* img = stbi_load(path.c_str(), &iw, &ih, &n, 4);
+    ASSERT_NE(img, nullptr);
+    EXPECT_EQ(iw, w);
+    EXPECT_EQ(ih, h);
+    // PNG row y is GL row h-1-y.
+    for (int y : {2, ih / 10, ih / 2}) {
+        int x = static_cast<int>(w * 0.85f);
+        glm::ivec4 gl = r->ReadPixel(x, h - 1 - y);
+        const unsigned char* p = img + (static_cast<size_t>(y) * static_cast<size_t>(iw) + static_cast<size_t>(x)) * 4;
+        EXPECT_EQ(glm::ivec3(p[0], p[1], p[2]), glm::ivec3(gl)) << "row " << y;
+    }
+    stbi_image_free(img);
+    window.Present();
+}
+
+TEST_F(RenderWindow, ALevelTwentyMatchDrawsInAtMostSixtyCalls) {
+    RegisterModels();
+    auto& lib = ModelLibrary::Get();
+    // Ten team skins, each an ant model of its own shape and hat.
+    for (int t = 0; t < 10; ++t) {
+        ModelKit::AntStyle s;
+        s.name = "t_ant" + std::to_string(t);
+        s.stripes = t % 4;
+        s.bigEyes = t % 2;
+        ModelDescription d = ModelKit::Ant(s);
+        ModelKit::AddHat(d, static_cast<ModelKit::HatKind>(t % 7), ModelKit::AntHatAnchor(s), 4);
+        lib.Register(d);
+    }
+    MakeCamera();
+    Engine::Get().Find("Main Camera")->transform().SetPosition({0, 40, -30});
+    Engine::Get().Find("Main Camera")->transform().LookAt({0, 0, 0});
+    Spawn("t_ground", {0, 0, 0}).transform().localScale = glm::vec3(3);
+    for (int i = 0; i < 340; ++i) {
+        auto& a = Spawn("t_ant" + std::to_string(i % 10), {static_cast<float>(i % 20) * 2.5f - 25, 0, static_cast<float>(i / 20) * 2.5f - 20});
+        a.runAmount = 1;
+        a.runPhase = static_cast<float>(i);
+        a.SetColor(0, {static_cast<float>(i % 10) / 10.f, 0.3f, 0.5f, 1});
+    }
+    for (int i = 0; i < 600; ++i)
+        Spawn("t_cube", {static_cast<float>(i % 30) * 1.7f - 25, 0, static_cast<float>(i / 30) * 1.7f - 15});
+    for (int i = 0; i < 11; ++i) Spawn("t_nest", {static_cast<float>(i) * 4.5f - 22, 0, 22});
+    GameObject& lineGo = Engine::Get().CreateObject("Guide");
+    lineGo.AddComponent<LineRenderer>().SetPositions({{0, 0.1f, 0}, {5, 0.1f, 5}});
+    GameObject& fx = Engine::Get().CreateObject("Burst");
+    auto& ps = fx.AddComponent<ParticleSystem>();
+    ps.bursts = {{0, 50}};
+    ps.startLifetime = {5, 5};
+    ps.Play();
+    // The HUD: a scoreboard of eleven rows, each a panel, a bar and a name.
+    GameObject& canvas = UIFactory::CreateCanvas("HUD");
+    for (int i = 0; i < 11; ++i) {
+        UIImage& row = UIFactory::CreatePanel(canvas.transform(), "Row", {0, 0, 0, 0.4f}, Em(0.3f));
+        row.GetComponent<UIRect>()->SetAnchors({0.02f, 0.95f - 0.03f * static_cast<float>(i)}, {0.5f, 0.975f - 0.03f * static_cast<float>(i)});
+        row.GetComponent<UIRect>()->sizeDelta = {0, 0};
+        Slider& bar = UIFactory::CreateSlider(row.transform(), "Bar", {1, 1, 1, 0.3f}, {0.9f, 0.6f, 0, 1}, Em(0.2f));
+        bar.SetValue(static_cast<float>(i) / 11.f);
+        UIFactory::CreateText(row.transform(), "Name", "Team " + std::to_string(i), Em(0.6f));
+    }
+    GameObject& label = Engine::Get().CreateObject("NestLabel");
+    label.AddComponent<TextMesh3D>().text = "LV.3";
+
+    Frames(3);
+    Renderer* r = Renderer::Active();
+    ASSERT_NE(r, nullptr);
+    const auto& st = r->lastFrame();
+    std::printf("level-20 frame: %d draw calls, %d instances, %d triangles, %d models drawn, %d culled, %d ui nodes\n",
+                st.drawCalls, st.instances, st.triangles, st.models, st.culled, st.uiNodes);
+    EXPECT_LE(st.drawCalls, 60);
+    EXPECT_GT(st.models, 500);
+    r->showDebugOverlay = true;
+    Frames(1);
+    EXPECT_TRUE(r->SaveScreenshot(std::string(SC_TEST_OUTPUT) + "/render_level20.png"));
+    window.Present();
+}
+
+TEST_F(RenderWindow, PausesWhenMinimisedAndResumesWhenRestored) {
+    struct PauseProbe : Behaviour {
+        std::vector<bool> seen;
+        void OnApplicationPause(bool p) override { seen.push_back(p); }
+    };
+    auto& probe = Engine::Get().CreateObject("Probe").AddComponent<PauseProbe>();
+    Engine::Get().FlushAwake();
+    Frames(1);
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_MINIMIZED;
+    SDL_PushEvent(&e);
+    e.window.event = SDL_WINDOWEVENT_MINIMIZED;  // a second notice changes nothing
+    SDL_PushEvent(&e);
+    Frames(1);
+    e.window.event = SDL_WINDOWEVENT_RESTORED;
+    SDL_PushEvent(&e);
+    Frames(1);
+    EXPECT_EQ(probe.seen, (std::vector<bool>{true, false}));
+}
