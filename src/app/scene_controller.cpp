@@ -6,14 +6,8 @@
 #include "app/save_controller.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
-#if __has_include("services/ads_manager.h")
 #include "services/ads_manager.h"
-#define SC_HAVE_ADS 1
-#endif
-#if __has_include("platform/sdk/vibrator.h")
 #include "platform/sdk/vibrator.h"
-#define SC_HAVE_VIBRATOR 1
-#endif
 
 void SceneController::LoadScene(const std::string& sceneName) { StartCoroutine(LoadSceneCoroutine(sceneName)); }
 
@@ -47,9 +41,7 @@ Coroutine SceneController::LoadSceneCoroutine(std::string sceneName) {
 
 void Persistent::Start() {
     Application::targetFrameRate = 60;
-#ifdef SC_HAVE_VIBRATOR
     VibratorDevice::Current();
-#endif
     auto* save = SaveController::Instance();
     auto* scenes = SceneController::Instance();
     if (!save || !scenes) {
@@ -62,9 +54,5 @@ void Persistent::Start() {
         return;
     }
     scenes->LoadScene(SceneController::SCENE_GAME);
-#ifdef SC_HAVE_ADS
-    if (auto* ads = AdsManager::Instance()) ads->LoadAndShowSmartBannerAd();
-#else
-    Log::Warning("[AdsManager] LoadAndShowSmartBannerAd");
-#endif
+    AdsManager::LoadAndShowSmartBannerAd();
 }

@@ -3,10 +3,7 @@
 #include "app/popup_loading.h"
 #include "app/save_controller.h"
 #include "app/scene_controller.h"
-#if __has_include("content/resource_controller.h")
 #include "content/resource_controller.h"
-#define SC_HAVE_RC 1
-#endif
 #include "platform/core/engine.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/slider.h"
@@ -79,14 +76,12 @@ void BuildPersistent() {
     auto& saveGo = eng.CreateObject("SaveController");
     saveGo.AddComponent<SaveController>().dontDestroyOnLoad = true;
 
-#ifdef SC_HAVE_RC
     auto& resGo = eng.CreateObject("ResourceController");
     resGo.AddComponent<ResourceController>().dontDestroyOnLoad = true;
     SaveController::firstSkinName = [] {
         auto* rc = ResourceController::Instance();
         return rc && !rc->antSkins.empty() ? rc->antSkins.front().skinName : std::string();
     };
-#endif
 
     auto& scGo = eng.CreateObject("SceneController");
     scGo.AddComponent<SceneController>().dontDestroyOnLoad = true;
