@@ -1,0 +1,148 @@
+#include "platform/audio/synth_library.h"
+
+#include <map>
+
+#include "platform/audio/synth.h"
+
+namespace {
+
+using namespace Synth;
+
+std::shared_ptr<const AudioClip> MakeClick() {
+    // A short woody tick: a high sine blip over a burst of filtered noise.
+    auto s = Tone(1600.f, 0.012f, Wave::Sine, 0.6f, {0.001f, 0.01f, 0.2f, 0.02f});
+    auto n = Noise(0.006f, 0.5f, {0.0005f, 0.004f, 0.1f, 0.01f}, 7);
+    LowPass(n, 5000.f);
+    MixInto(s, n, 0.6f);
+    Normalize(s, 0.7f);
+    return AudioClip::Create("click", std::move(s));
+}
+
+std::shared_ptr<const AudioClip> MakeLevelUp() {
+    // A quick rising major arpeggio (C E G C) with a sparkle on the top note.
+    const int notes[] = {72, 76, 79, 84};
+    std::vector<float> out;
+    const Envelope env{0.004f, 0.06f, 0.5f, 0.12f};
+    for (int i = 0; i < 4; ++i) {
+        auto t = Tone(MidiToFrequency(static_cast<float>(notes[i])), i == 3 ? 0.22f : 0.07f, Wave::Square, 0.3f, env);
+        LowPass(t, 3500.f);
+        MixInto(out, t, 1.f, static_cast<size_t>(Frames(0.07f * static_cast<float>(i))));
+    }
+    auto sparkle = Tone(MidiToFrequency(96.f), 0.15f, Wave::Sine, 0.15f, {0.002f, 0.05f, 0.3f, 0.15f});
+    MixInto(out, sparkle, 1.f, static_cast<size_t>(Frames(0.21f)));
+    Normalize(out, 0.75f);
+    FadeOut(out, 0.02f);
+    return AudioClip::Create("level_up", std::move(out));
+}
+
+std::shared_ptr<const AudioClip> MakeWin() {
+    // A fanfare: G C E, then a held C major chord.
+    std::vector<float> out;
+    const Envelope lead{0.01f, 0.08f, 0.7f, 0.1f};
+    const int pickup[] = {67, 72, 76};
+    for (int i = 0; i < 3; ++i) {
+        auto t = Tone(MidiToFrequency(static_cast<float>(pickup[i])), 0.12f, Wave::Triangle, 0.35f, lead);
+        MixInto(out, t, 1.f, static_cast<size_t>(Frames(0.14f * static_cast<float>(i))));
+    }
+    const int chord[] = {72, 76, 79, 84};
+    const Envelope held{0.02f, 0.2f, 0.6f, 0.5f};
+    for (int midi : chord) {
+        auto t = Tone(MidiToFrequency(static_cast<float>(midi)), 0.6f, Wave::Triangle, 0.22f, held);
+        MixInto(out, t, 1.f, static_cast<size_t>(Frames(0.42f)));
+    }
+    auto bass = Tone(MidiToFrequency(48.f), 0.6f, Wave::Sine, 0.35f, held);
+    MixInto(out, bass, 1.f, static_cast<size_t>(Frames(0.42f)));
+    Normalize(out, 0.8f);
+    FadeOut(out, 0.05f);
+    return AudioClip::Create("win", std::move(out));
+}
+
+std::shared_ptr<const AudioClip> MakeLose() {
+    // Three falling steps and a long sagging note: the classic "aww".
+    std::vector<float> out;
+    const Envelope env{0.015f, 0.1f, 0.7f, 0.12f};
+    const float steps[] = {67.f, 66.f, 65.f};
+    for (int i = 0; i < 3; ++i) {
+        auto t = Tone(MidiToFrequency(steps[i]), 0.22f, Wave::Saw, 0.3f, env);
+        LowPass(t, 1400.f);
+        MixInto(out, t, 1.f, static_cast<size_t>(Frames(0.28f * static_cast<float>(i))));
+    }
+    auto last = Sweep(MidiToFrequency(64.f), MidiToFrequency(62.f), 0.7f, Wave::Saw, 0.3f, {0.015f, 0.2f, 0.6f, 0.3f});
+    LowPass(last, 1200.f);
+    MixInto(out, last, 1.f, static_cast<size_t>(Frames(0.84f)));
+    Normalize(out, 0.75f);
+    FadeOut(out, 0.05f);
+    return AudioClip::Create("lose", std::move(out));
+}
+
+std::shared_ptr<const AudioClip> MakeTune() {
+    // Eight bars in C major, I V vi IV I IV V I, a triangle lead over a round bass and a soft tick.
+    const float bpm = SynthLibrary::kTuneBpm;
+    const std::vector<Note> melody = {
+        {64, 1}, {67, 1}, {72, 1.5f}, {71, 0.5f},          // C
+        {74, 1}, {71, 1}, {67, 2},                         // G
+        {72, 1}, {69, 0.5f}, {71, 0.5f}, {72, 1}, {76, 1}, // Am
+        {77, 1.5f}, {76, 0.5f}, {74, 1}, {72, 1},          // F
+        {76, 1}, {79, 1}, {76, 1}, {72, 1},                // C
+        {69, 1}, {72, 1}, {77, 1}, {76, 0.5f}, {74, 0.5f}, // F
+        {74, 1}, {71, 1}, {67, 1}, {71, 1},                // G
+        {72, 3}, {-1, 1},                                  // C
+    };
+    const std::vector<Note> bass = {
+        {48, 2}, {43, 2}, {43, 2}, {50, 2}, {45, 2}, {52, 2}, {41, 2}, {48, 2},
+        {48, 2}, {43, 2}, {41, 2}, {45, 2}, {43, 2}, {50, 2}, {48, 2}, {43, 2},
+    };
+    std::vector<Note> ticks;
+    for (int i = 0; i < SynthLibrary::kTuneBars * 4; ++i) ticks.push_back({i % 2 ? 96 : -1, 1, 0.5f});
+
+    auto lead = Sequence(melody, bpm, Wave::Triangle, 0.32f, {0.01f, 0.12f, 0.55f, 0.18f}, true);
+    auto low = Sequence(bass, bpm, Wave::Sine, 0.42f, {0.01f, 0.3f, 0.6f, 0.2f}, true);
+    auto hat = Sequence(ticks, bpm, Wave::Noise, 0.08f, {0.001f, 0.03f, 0.0f, 0.02f}, true);
+    LowPass(lead, 4000.f);
+    std::vector<float> out = low;
+    MixInto(out, lead, 1.f);
+    MixInto(out, hat, 1.f);
+    out.resize(static_cast<size_t>(Frames(static_cast<float>(SynthLibrary::kTuneBars * 4) * 60.f / bpm)), 0.f);
+    Normalize(out, 0.7f);
+    return AudioClip::Create("tune", std::move(out));
+}
+
+struct Entry {
+    const char* name;
+    std::shared_ptr<const AudioClip> (*make)();
+};
+constexpr Entry kEntries[] = {
+    {"click", MakeClick}, {"level_up", MakeLevelUp}, {"win", MakeWin}, {"lose", MakeLose}, {"tune", MakeTune},
+};
+
+std::shared_ptr<const AudioClip> Cached(const Entry& e) {
+    static std::map<std::string, std::shared_ptr<const AudioClip>, std::less<>> cache;
+    auto it = cache.find(e.name);
+    if (it != cache.end()) return it->second;
+    auto clip = e.make();
+    cache.emplace(e.name, clip);
+    return clip;
+}
+
+}  // namespace
+
+std::shared_ptr<const AudioClip> SynthLibrary::Get(std::string_view name) {
+    for (const auto& e : kEntries)
+        if (name == e.name) return Cached(e);
+    return nullptr;
+}
+
+const std::vector<std::string>& SynthLibrary::Names() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> n;
+        for (const auto& e : kEntries) n.emplace_back(e.name);
+        return n;
+    }();
+    return names;
+}
+
+std::shared_ptr<const AudioClip> SynthLibrary::Click() { return Get("click"); }
+std::shared_ptr<const AudioClip> SynthLibrary::LevelUp() { return Get("level_up"); }
+std::shared_ptr<const AudioClip> SynthLibrary::Win() { return Get("win"); }
+std::shared_ptr<const AudioClip> SynthLibrary::Lose() { return Get("lose"); }
+std::shared_ptr<const AudioClip> SynthLibrary::Tune() { return Get("tune"); }

@@ -1,0 +1,25 @@
+#pragma once
+// The game's synthesised sounds, made once on first use and shared:
+// "click", "level_up", "win", "lose" and "tune" (a looping major-key melody over a bass line).
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/audio/audio_clip.h"
+
+class SynthLibrary {
+public:
+    // nullptr for a name that is not in the library.
+    static std::shared_ptr<const AudioClip> Get(std::string_view name);
+    static const std::vector<std::string>& Names();
+
+    static std::shared_ptr<const AudioClip> Click();
+    static std::shared_ptr<const AudioClip> LevelUp();
+    static std::shared_ptr<const AudioClip> Win();
+    static std::shared_ptr<const AudioClip> Lose();
+    static std::shared_ptr<const AudioClip> Tune();
+
+    static constexpr float kTuneBpm = 112.f;
+    static constexpr int kTuneBars = 8;
+};

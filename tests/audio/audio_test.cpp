@@ -1,0 +1,358 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include <SDL2/SDL.h>
+
+#include "platform/audio/audio_source.h"
+#include "platform/audio/audio_system.h"
+#include "platform/audio/synth.h"
+#include "platform/audio/synth_library.h"
+#include "support/test_world.h"
+
+namespace {
+
+std::shared_ptr<const AudioClip> Constant(float seconds, float value = 0.5f, const char* name = "dc") {
+    return AudioClip::Create(name, std::vector<float>(static_cast<size_t>(Synth::Frames(seconds)), value));
+}
+
+struct AudioWorld : TestWorld {
+    AudioSource& source = Spawn<AudioSource>("speaker");
+    AudioSystem& audio = AudioSystem::Get();
+};
+
+TEST(AudioSource, PlayPauseResumeStopOnTheSilentDevice) {
+    AudioWorld w;
+    EXPECT_FALSE(w.audio.hasDevice());
+    w.source.clip = Constant(1.f);
+    w.source.Play();
+    EXPECT_TRUE(w.source.isPlaying()) << "playing from the call on";
+    w.Advance(0.5);
+    EXPECT_NEAR(w.source.time(), 0.5f, 0.02f);
+
+    w.source.Pause();
+    EXPECT_FALSE(w.source.isPlaying());
+    EXPECT_TRUE(w.source.isPaused());
+    w.Advance(1.0);
+    EXPECT_NEAR(w.source.time(), 0.5f, 0.02f) << "held in place";
+
+    w.source.UnPause();
+    w.Advance(0.25);
+    EXPECT_NEAR(w.source.time(), 0.75f, 0.02f);
+
+    w.source.Stop();
+    EXPECT_FALSE(w.source.isPlaying());
+    EXPECT_EQ(w.source.time(), 0.f);
+
+    // Play always starts from the beginning; a clip without loop ends by itself.
+    w.source.Play();
+    w.Advance(0.4);
+    w.source.Play();
+    EXPECT_EQ(w.source.time(), 0.f);
+    w.Advance(0.9);
+    EXPECT_TRUE(w.source.isPlaying());
+    w.Advance(0.2);
+    EXPECT_FALSE(w.source.isPlaying());
+    EXPECT_EQ(w.audio.activeVoiceCount(), 0);
+
+    w.source.loop = true;
+    w.source.Play();
+    w.Advance(2.25);
+    EXPECT_TRUE(w.source.isPlaying());
+    EXPECT_NEAR(w.source.time(), 0.25f, 0.02f);
+}
+
+TEST(AudioSource, PlaysInRealTimeWhileTheGameIsPaused) {
+    AudioWorld w;
+    w.source.clip = Constant(1.f);
+    w.SetTimeScale(0);
+    w.source.Play();
+    w.Advance(0.5);
+    EXPECT_NEAR(w.source.time(), 0.5f, 0.02f);
+}
+
+TEST(AudioSource, OneShotsLayerOverTheClipAndEnd) {
+    AudioWorld w;
+    w.source.clip = Constant(1.f);
+    auto blip = Constant(0.2f, 0.3f, "blip");
+    w.source.PlayOneShot(blip, 0.5f);
+    EXPECT_TRUE(w.source.isPlaying()) << "a one-shot counts as playing";
+    EXPECT_EQ(w.source.time(), 0.f) << "and leaves the source's own clip alone";
+    w.source.PlayOneShot(blip);
+    EXPECT_EQ(w.audio.activeVoiceCount(), 2);
+    w.Advance(0.25);
+    EXPECT_FALSE(w.source.isPlaying());
+    EXPECT_EQ(w.audio.activeVoiceCount(), 0);
+
+    w.source.Play();
+    w.source.PlayOneShot(blip);
+    w.Advance(0.1);
+    w.source.Stop();
+    EXPECT_EQ(w.audio.activeVoiceCount(), 0) << "Stop takes the one-shots too";
+
+    w.source.PlayOneShot(nullptr);
+    EXPECT_EQ(w.log.Count("PlayOneShot on 'speaker' without a clip"), 1);
+}
+
+TEST(AudioSource, PitchChangesThePlaybackRate) {
+    AudioWorld w;
+    w.source.clip = Constant(1.f);
+    w.source.pitch = 2.f;
+    w.source.Play();
+    w.Advance(0.25);
+    EXPECT_NEAR(w.source.time(), 0.5f, 0.03f);
+    w.Advance(0.3);
+    EXPECT_FALSE(w.source.isPlaying()) << "a one-second clip at pitch 2 lasts half a second";
+
+    w.source.pitch = 0.5f;
+    w.source.PlayOneShot(Constant(0.5f));
+    w.Advance(0.9);
+    EXPECT_TRUE(w.source.isPlaying());
+    w.Advance(0.2);
+    EXPECT_FALSE(w.source.isPlaying());
+}
+
+TEST(AudioSource, FadesReachTheirTargetInScaledOrRealTime) {
+    AudioWorld w;
+    w.source.volume = 0.f;
+    int completed = 0;
+    w.source.FadeVolume(1.f, 1.f, false, [&] { ++completed; });
+    w.Advance(0.5);
+    EXPECT_NEAR(w.source.volume, 0.5f, 0.02f);
+    EXPECT_TRUE(w.source.isFading());
+    w.Advance(0.6);
+    EXPECT_EQ(w.source.volume, 1.f);
+    EXPECT_EQ(completed, 1);
+    EXPECT_FALSE(w.source.isFading());
+
+    w.SetTimeScale(0);
+    w.source.FadeVolume(0.f, 0.5f);
+    w.Advance(1.0);
+    EXPECT_EQ(w.source.volume, 1.f) << "a scaled fade waits while paused";
+    w.source.FadeVolume(0.25f, 0.5f, true, [&] { ++completed; });
+    w.Advance(0.6);
+    EXPECT_EQ(w.source.volume, 0.25f) << "a real-time fade runs on";
+    EXPECT_EQ(completed, 2);
+
+    // A new fade replaces the running one; a callback may start the next.
+    w.source.FadeVolume(1.f, 0.2f, true, [&] { w.source.FadeVolume(0.f, 0.2f, true, [&] { ++completed; }); });
+    w.Advance(0.5);
+    EXPECT_EQ(w.source.volume, 0.f);
+    EXPECT_EQ(completed, 3);
+}
+
+TEST(AudioSource, InactiveSourcesStayQuietAndPlayOnAwakeStartsOnActivation) {
+    AudioWorld w;
+    w.source.clip = Constant(1.f);
+    w.source.Play();
+    w.source.gameObject().SetActive(false);
+    EXPECT_FALSE(w.source.isPlaying()) << "deactivating stops it";
+    w.source.Play();
+    EXPECT_FALSE(w.source.isPlaying());
+    EXPECT_EQ(w.log.Count("which is inactive or disabled"), 1);
+    w.source.playOnAwake = true;
+    w.source.gameObject().SetActive(true);
+    EXPECT_TRUE(w.source.isPlaying());
+
+    Destroy(w.source.gameObject());
+    w.Step();
+    EXPECT_EQ(w.audio.activeVoiceCount(), 0);
+}
+
+TEST(AudioSystem, TheOldestOneShotGivesWayWhenEveryVoiceIsTaken) {
+    AudioWorld w;
+    auto first = Constant(5.f, 0.1f, "first");
+    auto later = Constant(5.f, 0.1f, "later");
+    w.source.PlayOneShot(first);
+    for (int i = 0; i < AudioSystem::kVoices + 5; ++i) w.source.PlayOneShot(later);
+    EXPECT_EQ(w.audio.activeVoiceCount(), AudioSystem::kVoices);
+    EXPECT_EQ(first.use_count(), 1) << "the first one-shot was let go";
+}
+
+// The mixer the device runs, fed the same commands, rendered by hand.
+struct MixWorld : AudioWorld {
+    std::vector<float> buffer;
+    MixWorld() { audio.SetMirrorWithoutDevice(true); }
+    const std::vector<float>& Render(int frames) {
+        buffer.assign(static_cast<size_t>(frames) * 2, 0.f);
+        audio.mixer().Render(buffer.data(), frames);
+        return buffer;
+    }
+};
+
+TEST(AudioMixer, RendersVolumeAndPitchAndFadesOutOnStop) {
+    MixWorld w;
+    auto clip = Constant(1.f, 0.5f);
+    w.source.clip = clip;
+    w.source.volume = 0.5f;
+    w.source.Play();
+    w.Step();  // commands reach the mixer at the end of the frame
+    const auto& out = w.Render(256);
+    EXPECT_NEAR(out[0], 0.25f, 1e-6f);
+    EXPECT_NEAR(out[511], 0.25f, 1e-6f);
+
+    w.source.volume = 1.f;
+    w.Step();
+    w.Render(256);
+    EXPECT_NEAR(w.buffer[1], 0.25f, 0.01f) << "volume changes ramp over a buffer";
+    EXPECT_NEAR(w.buffer[511], 0.5f, 1e-6f);
+
+    w.source.Stop();
+    w.Step();
+    w.Render(256);
+    EXPECT_NEAR(w.buffer[0], 0.5f, 0.01f) << "a stop fades out instead of clicking";
+    EXPECT_NEAR(w.buffer[511], 0.f, 0.01f);
+    w.Render(16);
+    EXPECT_EQ(w.buffer[0], 0.f);
+    w.Step();
+    EXPECT_EQ(clip.use_count(), 2) << "the mixer's hold on the clip is released (the test and the source remain)";
+
+    // Pitch 2 reads the clip twice as fast: 1000 frames are done after 500 output frames.
+    w.source.clip = Constant(1000.f / 44100.f, 0.5f);
+    w.source.pitch = 2.f;
+    w.source.volume = 1.f;
+    w.source.Play();
+    w.Step();
+    w.Render(600);
+    EXPECT_NEAR(w.buffer[2 * 400], 0.5f, 1e-6f);
+    EXPECT_EQ(w.buffer[2 * 550], 0.f);
+}
+
+TEST(AudioMixer, MonoAndStereoAndTheMasterVolume) {
+    MixWorld w;
+    w.source.PlayOneShot(AudioClip::Create("lr", {0.2f, -0.4f, 0.2f, -0.4f}, 2));
+    auto& other = Engine::Get().CreateObject("other").AddComponent<AudioSource>();
+    other.PlayOneShot(Constant(1.f, 0.1f));
+    w.audio.masterVolume = 0.5f;
+    w.Step();
+    w.Render(1);
+    EXPECT_NEAR(w.buffer[0], (0.2f + 0.1f) * 0.5f, 1e-6f);
+    EXPECT_NEAR(w.buffer[1], (-0.4f + 0.1f) * 0.5f, 1e-6f);
+}
+
+TEST(AudioClip, RejectsBadLayoutsAndCleansSamples) {
+    TestWorld w;
+    EXPECT_EQ(AudioClip::Create("x", {0.f, 0.f, 0.f}, 3), nullptr);
+    EXPECT_EQ(AudioClip::Create("x", {0.f, 0.f, 0.f}, 2), nullptr);
+    EXPECT_EQ(AudioClip::Create("x", {0.f}, 1, 100), nullptr);
+    EXPECT_EQ(w.log.Count("[AudioClip] x:"), 3);
+    auto c = AudioClip::Create("nan", {NAN, 0.5f, INFINITY, -0.5f}, 2, 22050);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->samples()[0], 0.f);
+    EXPECT_EQ(c->frames(), 2);
+    EXPECT_FLOAT_EQ(c->length(), 2.f / 22050.f);
+}
+
+int ZeroCrossings(const std::vector<float>& s, size_t from, size_t to) {
+    int n = 0;
+    for (size_t i = from + 1; i < to; ++i) n += (s[i - 1] < 0.f) != (s[i] < 0.f);
+    return n;
+}
+
+TEST(Synth, TonesHaveTheirPitchAndEnvelopesTheirShape) {
+    auto a = Synth::Tone(440.f, 1.f, Synth::Wave::Sine, 0.5f, {0.01f, 0.1f, 0.5f, 0.2f});
+    EXPECT_EQ(a.size(), static_cast<size_t>(Synth::Frames(1.2f)));
+    EXPECT_NEAR(ZeroCrossings(a, 0, 44100), 880, 2);
+    float peak = 0;
+    for (size_t i = 0; i < 4410; ++i) peak = std::max(peak, std::fabs(a[i]));
+    EXPECT_NEAR(peak, 0.5f, 0.01f);
+    float held = 0;
+    for (size_t i = 22050; i < 22150; ++i) held = std::max(held, std::fabs(a[i]));
+    EXPECT_NEAR(held, 0.25f, 0.01f) << "sustain level";
+    EXPECT_NEAR(a.back(), 0.f, 1e-3f);
+
+    EXPECT_NEAR(Synth::MidiToFrequency(69), 440.f, 1e-3f);
+    EXPECT_NEAR(Synth::MidiToFrequency(60), 261.626f, 1e-2f);
+
+    auto up = Synth::Sweep(200.f, 800.f, 1.f);
+    EXPECT_LT(ZeroCrossings(up, 0, 4410), ZeroCrossings(up, 39690, 44100));
+
+    EXPECT_EQ(Synth::Noise(0.1f, 0.5f, {}, 3), Synth::Noise(0.1f, 0.5f, {}, 3)) << "seeded";
+    EXPECT_NE(Synth::Noise(0.1f, 0.5f, {}, 3), Synth::Noise(0.1f, 0.5f, {}, 4));
+}
+
+TEST(Synth, SequencesLastTheirBeatsAndLoopSeamlessly) {
+    const std::vector<Synth::Note> notes = {{-1, 1}, {64, 1}, {-1, 1}, {67, 1}};
+    auto wrapped = Synth::Sequence(notes, 120.f, Synth::Wave::Triangle, 0.5f, {0.01f, 0.05f, 0.6f, 0.3f}, true);
+    EXPECT_EQ(wrapped.size(), static_cast<size_t>(Synth::Frames(2.f)));
+    EXPECT_GT(std::fabs(wrapped[100]), 0.f) << "the last note's tail wraps into the start";
+    auto open = Synth::Sequence(notes, 120.f, Synth::Wave::Triangle, 0.5f, {0.01f, 0.05f, 0.6f, 0.3f}, false);
+    EXPECT_GT(open.size(), wrapped.size());
+    // The rest is silent once the second note's release is over.
+    EXPECT_EQ(open[static_cast<size_t>(Synth::Frames(1.4f))], 0.f);
+}
+
+TEST(SynthLibrary, HoldsTheFiveGameSoundsCleanAndReady) {
+    ASSERT_EQ(SynthLibrary::Names(), (std::vector<std::string>{"click", "level_up", "win", "lose", "tune"}));
+    for (const auto& name : SynthLibrary::Names()) {
+        auto c = SynthLibrary::Get(name);
+        ASSERT_TRUE(c) << name;
+        EXPECT_EQ(c->name(), name);
+        EXPECT_EQ(c->frequency(), 44100);
+        float peak = 0;
+        for (float s : c->samples()) peak = std::max(peak, std::fabs(s));
+        EXPECT_GT(peak, 0.3f) << name;
+        EXPECT_LE(peak, 0.81f) << name << " leaves headroom for layering";
+        if (name == "tune") continue;  // a loop: its seam is checked below
+        EXPECT_LT(std::fabs(c->samples().front()), 0.01f) << name << " starts without a click";
+        EXPECT_LT(std::fabs(c->samples().back()), 0.01f) << name << " ends without a click";
+    }
+    EXPECT_EQ(SynthLibrary::Get("click"), SynthLibrary::Click()) << "made once, shared";
+    EXPECT_EQ(SynthLibrary::Get("bang"), nullptr);
+    EXPECT_LT(SynthLibrary::Click()->length(), 0.1f);
+
+    auto tune = SynthLibrary::Tune();
+    const float bars = SynthLibrary::kTuneBars * 4 * 60.f / SynthLibrary::kTuneBpm;
+    EXPECT_NEAR(tune->length(), bars, 1e-3f);
+    const auto& s = tune->samples();
+    EXPECT_LT(std::fabs(s.back() - s.front()), 0.05f) << "the loop point does not jump";
+}
+
+TEST(AudioSystem, PlaysThroughARealSdlDevice) {
+    const auto file = std::filesystem::temp_directory_path() / "sc_audio_disk_test.raw";
+    std::filesystem::remove(file);
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    {
+        AudioWorld w;
+        if (!w.audio.OpenDevice()) {
+            unsetenv("SDL_AUDIODRIVER");
+            GTEST_SKIP() << "SDL's disk audio driver is not available here";
+        }
+        w.source.clip = SynthLibrary::Tune();
+        w.source.loop = true;
+        w.source.Play();
+        w.source.PlayOneShot(SynthLibrary::Click());
+        for (int i = 0; i < 20; ++i) {
+            w.Step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        }
+        w.source.volume = 0.3f;
+        w.source.pitch = 1.5f;
+        w.Step(3);
+        w.source.Stop();
+        w.Step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        w.audio.CloseDevice();
+    }
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILE");
+    std::ifstream in(file, std::ios::binary);
+    std::vector<float> samples;
+    float f;
+    while (in.read(reinterpret_cast<char*>(&f), sizeof f)) samples.push_back(f);
+    ASSERT_GT(samples.size(), 1000u) << "the device callback wrote audio";
+    float peak = 0;
+    for (float s : samples) peak = std::max(peak, std::fabs(s));
+    EXPECT_GT(peak, 0.1f);
+    EXPECT_LE(peak, 1.f);
+    std::filesystem::remove(file);
+}
+
+}  // namespace
