@@ -1,0 +1,3 @@
+#pragma once
+// Registers the ant game's match scenes, "Game" and "Tutorial", with the engine.
+void RegisterAntGameScenes();

@@ -1,0 +1,14 @@
+#include "ui/stack_layout.h"
+
+#include "platform/ui/ui_rect.h"
+
+void StackLayout::LateUpdate() {
+    float y = 0;
+    for (Transform* child : transform().children()) {
+        if (!child->gameObject().activeSelf()) continue;
+        UIRect* r = child->GetComponent<UIRect>();
+        if (!r) continue;
+        r->SetAnchoredPosition({r->anchoredPosition().x, -y});
+        y += r->sizeDelta.y + spacing;
+    }
+}
