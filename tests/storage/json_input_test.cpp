@@ -1,0 +1,87 @@
+#include "platform/storage/json_input.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/core/log.h"
+
+namespace {
+std::string Nested(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+}  // namespace
+
+TEST(JsonInput, RefusesWhatIsTooDeepTooBigOrNotJsonWithoutThrowing) {
+    struct Case {
+        const char* name;
+        std::string text;
+        bool ok;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"depth 64", Nested(64), true, ""},
+        {"depth 65", Nested(65), false, "nested deeper than 64"},
+        {"depth 100000", Nested(100000), false, "nested deeper than 64"},
+        {"brackets inside strings do not count", "[\"" + std::string(200, '[') + "\"]", true, ""},
+        {"escaped quote keeps the string open", R"(["\"[[[[", 1])", true, ""},
+        {"too big", "[" + std::string(2000, ' ') + "]", false, "more than the 1024 allowed"},
+        {"garbage", "\x01\x02{]", false, "not valid JSON"},
+        {"truncated", R"({"a": [1, 2)", false, "not valid JSON"},
+        {"empty", "", false, "not valid JSON"},
+        {"invalid UTF-8 in a string", "[\"\xff\xfe\"]", false, "not valid JSON"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        JsonInput::Result r;
+        EXPECT_NO_THROW(r = JsonInput::Parse(c.text, "doc.json", 1024 * (c.text.size() > 100000 ? 1000 : 1)));
+        EXPECT_EQ(r.ok, c.ok) << r.error;
+        if (!c.ok) {
+            EXPECT_NE(r.error.find("doc.json"), std::string::npos) << r.error;
+            EXPECT_NE(r.error.find(c.error), std::string::npos) << r.error;
+        }
+    }
+}
+
+TEST(JsonInput, FieldsAreTypeCheckedAndBadOnesNamedWhileTargetsKeepTheirValues) {
+    auto doc = JsonInput::Parse(R"({"n": 5, "big": 4294967296, "s": "text", "b": true, "f": 1.5,
+                                    "wrong": "5", "list": ["a", "b"], "mixed": ["a", 1], "obj": {"x": 1}})",
+                                "cfg.json");
+    ASSERT_TRUE(doc.ok);
+    LogCapture log;
+    JsonFields f(doc.value, "cfg.json", "[Test] ");
+    int n = -1, big = -1, wrong = -1, absent = -1;
+    EXPECT_TRUE(f.Int("n", n));
+    EXPECT_EQ(n, 5);
+    EXPECT_FALSE(f.Int("big", big));
+    EXPECT_EQ(big, -1);
+    EXPECT_FALSE(f.Int("wrong", wrong));
+    EXPECT_EQ(wrong, -1);
+    EXPECT_FALSE(f.Int("absent", absent));
+    int ranged = 0;
+    EXPECT_FALSE(f.Int("n", ranged, 0, 4));
+    std::string s = "keep";
+    EXPECT_FALSE(f.String("n", s));
+    EXPECT_EQ(s, "keep");
+    EXPECT_TRUE(f.String("s", s));
+    EXPECT_EQ(s, "text");
+    bool b = false;
+    EXPECT_TRUE(f.Bool("b", b));
+    EXPECT_FALSE(f.Bool("n", b));
+    double d = 0;
+    EXPECT_TRUE(f.Number("f", d));
+    EXPECT_DOUBLE_EQ(d, 1.5);
+    std::vector<std::string> list, mixed = {"old"};
+    EXPECT_TRUE(f.StringList("list", list));
+    EXPECT_EQ(list.size(), 2u);
+    EXPECT_FALSE(f.StringList("mixed", mixed));
+    EXPECT_EQ(mixed, std::vector<std::string>{"old"});
+    EXPECT_NE(f.Object("obj"), nullptr);
+    EXPECT_EQ(f.Object("s"), nullptr);
+
+    EXPECT_EQ(f.errors(), 7);
+    EXPECT_EQ(log.Count("[Test] cfg.json: field \"big\""), 1);
+    EXPECT_EQ(log.Count("field \"absent\""), 0) << "an absent field is no error";
+
+    // A document that is not an object reads as absent fields.
+    auto arr = JsonInput::Parse("[1]", "arr.json");
+    JsonFields fa(arr.value, "arr.json", "[Test] ");
+    EXPECT_FALSE(fa.isObject());
+    EXPECT_FALSE(fa.Int("n", n));
+}
