@@ -107,7 +107,8 @@ TEST(Animator, ExitTimeWaitsForTheNormalisedTime) {
     // A looping state with an exit time below 1 leaves on its first pass of that time.
     std::string error;
     auto c = AnimatorController::Parse(R"({"states": [{"name": "A", "length": 1}, {"name": "B"}],
-        "transitions": [{"from": "A", "to": "B", "exitTime": 0.75}]})", "loop.json", error);
+        "transitions": [{"from": "A", "to": "B", "exitTime": 0.75}]})",
+                                       "loop.json", error);
     ASSERT_TRUE(c) << error;
     Animator& a = Engine::Get().CreateObject("looper").AddComponent<Animator>();
     a.SetController(c);

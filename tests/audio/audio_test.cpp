@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include <SDL2/SDL.h>
 
 #include "platform/audio/audio_source.h"
@@ -315,7 +317,7 @@ TEST(SynthLibrary, HoldsTheFiveGameSoundsCleanAndReady) {
 }
 
 TEST(AudioSystem, PlaysThroughARealSdlDevice) {
-    const auto file = std::filesystem::temp_directory_path() / "sc_audio_disk_test.raw";
+    const auto file = std::filesystem::temp_directory_path() / ("sc_audio_disk_" + std::to_string(getpid()) + ".raw");
     std::filesystem::remove(file);
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 #include "platform/input/input.h"
 #include "platform/input/input_system.h"
 #include "platform/input/joystick.h"
@@ -37,7 +39,7 @@ TEST(Joystick, DeadZoneClampAxisOptionsAndSnapping) {
         {"a tenth to the right is past the dead zone", AxisOptions::Both, false, false, {0.1f, 0.f}, {0.1f, 0.f}},
         {"inside the dead zone reads zero", AxisOptions::Both, false, false, {0.03f, 0.02f}, {0.f, 0.f}},
         {"past the rim is clamped to length 1", AxisOptions::Both, false, false, {2.f, 0.f}, {1.f, 0.f}},
-        {"diagonal past the rim keeps its direction", AxisOptions::Both, false, false, {3.f, -3.f}, {0.70711f, -0.70711f}},
+        {"diagonal keeps its direction", AxisOptions::Both, false, false, {3.f, -3.f}, {0.70711f, -0.70711f}},
         {"snap: mostly right reads right", AxisOptions::Both, true, true, {0.5f, 0.1f}, {1.f, 0.f}},
         {"snap: diagonal reads both", AxisOptions::Both, true, true, {0.3f, 0.2f}, {1.f, 1.f}},
         {"snap: mostly down reads down", AxisOptions::Both, true, true, {-0.1f, -0.9f}, {0.f, -1.f}},
@@ -184,7 +186,7 @@ TEST(Input, KeysReportPressAndReleaseOnlyOnTheirFrame) {
     EXPECT_FALSE(w.input.FeedKey("no such key", true));
     EXPECT_FALSE(Input::GetKey("no such key"));
 
-    w.input.FeedKey(int32_t{'w'}, true);     // SDL keycodes of letters are their characters
+    w.input.FeedKey(int32_t{'w'}, true);         // SDL keycodes of letters are their characters
     w.input.FeedKey(int32_t{0x4000003A}, true);  // SDLK_F1
     w.Step();
     EXPECT_TRUE(Input::GetKey(KeyCode::W));
@@ -315,12 +317,15 @@ TEST(ScriptedInput, BadFilesNameTheFileAndTheField) {
         {"[{\"frame\": 1.5, \"type\": \"joystick_release\"}]", "run.json: events[0].frame: expected a whole number"},
         {"[{\"t\": 0, \"type\": \"joystick_release\"}, {\"t\": 1, \"type\": \"pointer_down\", \"x\": 3}]",
          "run.json: events[1].y: missing"},
-        {"[{\"t\": 1, \"type\": \"pointer_down\", \"x\": \"3\", \"y\": 4}]", "run.json: events[0].x: expected a number"},
+        {"[{\"t\": 1, \"type\": \"pointer_down\", \"x\": \"3\", \"y\": 4}]",
+         "run.json: events[0].x: expected a number"},
         {"[{\"t\": 1, \"type\": \"key_down\"}]", "run.json: events[0].key: missing"},
         {"[{\"t\": 1, \"type\": \"key_down\", \"key\": \"hyper\"}]", "run.json: events[0].key: unknown key 'hyper'"},
         {"[{\"t\": 1, \"type\": \"key_down\", \"key\": \"a\", \"x\": 1}]", "run.json: events[0].x: unknown field"},
-        {"[{\"t\": 1, \"type\": \"joystick\", \"x\": 2, \"y\": 0}]", "run.json: events[0].x: expected a number from -1 to 1"},
-        {"[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]", "run.json: not valid JSON (nesting"},
+        {"[{\"t\": 1, \"type\": \"joystick\", \"x\": 2, \"y\": 0}]",
+         "run.json: events[0].x: expected a number from -1 to 1"},
+        {"[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]",
+         "run.json: not valid JSON (nesting"},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -333,7 +338,8 @@ TEST(ScriptedInput, BadFilesNameTheFileAndTheField) {
     EXPECT_FALSE(ScriptedInput::Load("/nonexistent/dir/run.json", error));
     EXPECT_EQ(error, "/nonexistent/dir/run.json: cannot be read");
 
-    const std::string path = (std::filesystem::temp_directory_path() / "sc_input_script_test.json").string();
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("sc_input_script_" + std::to_string(getpid()) + ".json")).string();
     std::ofstream(path) << R"({"events": [{"t": 0, "type": "key_down", "key": "F5"}]})";
     auto loaded = ScriptedInput::Load(path, error);
     ASSERT_TRUE(loaded) << error;

@@ -49,7 +49,8 @@ bool ModeFits(AnimatorParameterType type, AnimatorConditionMode mode) {
     switch (type) {
         case AnimatorParameterType::Bool: return mode == M::If || mode == M::IfNot;
         case AnimatorParameterType::Trigger: return mode == M::If;
-        case AnimatorParameterType::Int: return mode == M::Greater || mode == M::Less || mode == M::Equals || mode == M::NotEqual;
+        case AnimatorParameterType::Int:
+            return mode == M::Greater || mode == M::Less || mode == M::Equals || mode == M::NotEqual;
         case AnimatorParameterType::Float: return mode == M::Greater || mode == M::Less;
     }
     return false;
@@ -135,7 +136,8 @@ bool ReadCondition(const json& j, const std::string& path, AnimatorController& c
     out.mode = static_cast<AnimatorConditionMode>(m);
     auto type = c.parameters[static_cast<size_t>(out.index)].type;
     if (!ModeFits(type, out.mode))
-        return r.Fail("op", "'" + op + "' does not apply to the " + TypeName(type) + " parameter '" + out.parameter + "'");
+        return r.Fail("op",
+                      "'" + op + "' does not apply to the " + TypeName(type) + " parameter '" + out.parameter + "'");
     bool needsValue = type == AnimatorParameterType::Int || type == AnimatorParameterType::Float;
     if (needsValue) {
         if (!r.Has("value")) return r.Fail("value", "missing");
@@ -220,7 +222,8 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const json& doc
     Reader top(doc, "", err);
     if (!top.Object({"name", "parameters", "states", "defaultState", "transitions"})) return fail();
     if (!top.String("name", c->name, false)) return fail();
-    if (!top.Array("parameters", false) || !top.Array("states", true) || !top.Array("transitions", false)) return fail();
+    if (!top.Array("parameters", false) || !top.Array("states", true) || !top.Array("transitions", false))
+        return fail();
 
     if (top.Has("parameters")) {
         const json& list = top["parameters"];
@@ -228,7 +231,8 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const json& doc
             Reader r(list[i], "parameters[" + std::to_string(i) + "]", err);
             AnimatorParameter p;
             std::string type;
-            if (!r.Object({"name", "type", "default"}) || !r.String("name", p.name, true) || !r.String("type", type, true))
+            if (!r.Object({"name", "type", "default"}) || !r.String("name", p.name, true) ||
+                !r.String("type", type, true))
                 return fail();
             if (c->FindParameter(p.name) >= 0) {
                 r.Fail("name", "parameter '" + p.name + "' listed twice");
@@ -259,9 +263,9 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const json& doc
                         break;
                 }
                 if (!ok) {
-                r.Fail("default", std::string("expected a value of type ") + TypeName(p.type));
-                return fail();
-            }
+                    r.Fail("default", std::string("expected a value of type ") + TypeName(p.type));
+                    return fail();
+                }
             }
             c->parameters.push_back(std::move(p));
         }
@@ -269,30 +273,30 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const json& doc
 
     const json& states = top["states"];
     if (states.empty()) {
-                top.Fail("states", "expected at least one state");
-                return fail();
-            }
+        top.Fail("states", "expected at least one state");
+        return fail();
+    }
     for (size_t i = 0; i < states.size(); ++i) {
         Reader r(states[i], "states[" + std::to_string(i) + "]", err);
         AnimatorState s;
         std::string pose = "idle";
-        if (!r.Object({"name", "length", "loop", "speed", "pose", "amount", "behaviours"}) || !r.String("name", s.name, true) ||
-            !r.Number("length", s.length, 0.f, true) || !r.Bool("loop", s.loop) || !r.Number("speed", s.speed, 0.f, false) ||
-            !r.String("pose", pose, false))
+        if (!r.Object({"name", "length", "loop", "speed", "pose", "amount", "behaviours"}) ||
+            !r.String("name", s.name, true) || !r.Number("length", s.length, 0.f, true) || !r.Bool("loop", s.loop) ||
+            !r.Number("speed", s.speed, 0.f, false) || !r.String("pose", pose, false))
             return fail();
         if (s.name == "any") {
-                r.Fail("name", "'any' names the any-state; choose another name");
-                return fail();
-            }
+            r.Fail("name", "'any' names the any-state; choose another name");
+            return fail();
+        }
         if (c->FindState(s.name) >= 0) {
-                r.Fail("name", "state '" + s.name + "' listed twice");
-                return fail();
-            }
+            r.Fail("name", "state '" + s.name + "' listed twice");
+            return fail();
+        }
         int k = Lookup(kPoses, pose);
         if (k < 0) {
-                r.Fail("pose", "unknown pose '" + pose + "' (one of " + Choices(kPoses) + ")");
-                return fail();
-            }
+            r.Fail("pose", "unknown pose '" + pose + "' (one of " + Choices(kPoses) + ")");
+            return fail();
+        }
         s.pose = static_cast<PoseKind>(k);
         s.amount = DefaultAmount(s.pose);
         if (!r.Number("amount", s.amount, -INFINITY, false) || !r.Array("behaviours", false)) return fail();
@@ -304,8 +308,7 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const json& doc
                     err = at + ": expected an object";
                     return fail();
                 }
-                if (!list[b].contains("type") || !list[b]["type"].is_string())
-                    {
+                if (!list[b].contains("type") || !list[b]["type"].is_string()) {
                     err = at + ".type: expected the behaviour's type name";
                     return fail();
                 }
@@ -320,9 +323,9 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const json& doc
         if (!top.String("defaultState", def, true)) return fail();
         c->defaultState = c->FindState(def);
         if (c->defaultState < 0) {
-                top.Fail("defaultState", "no state named '" + def + "'");
-                return fail();
-            }
+            top.Fail("defaultState", "no state named '" + def + "'");
+            return fail();
+        }
     }
 
     if (top.Has("transitions")) {
@@ -359,13 +362,14 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const json& doc
                     t.conditions.push_back(std::move(cond));
                 }
             }
-            if (t.conditions.empty() && !t.hasExitTime)
-                {
+            if (t.conditions.empty() && !t.hasExitTime) {
                 r.Fail("", "needs \"conditions\" or an \"exitTime\", or it would fire at once");
                 return fail();
             }
-            if (fromIndex < 0) c->anyStateTransitions.push_back(std::move(t));
-            else c->states[static_cast<size_t>(fromIndex)].transitions.push_back(std::move(t));
+            if (fromIndex < 0)
+                c->anyStateTransitions.push_back(std::move(t));
+            else
+                c->states[static_cast<size_t>(fromIndex)].transitions.push_back(std::move(t));
         }
     }
     std::string invalid;

@@ -41,7 +41,7 @@ struct AnimatorCondition {
 };
 
 struct AnimatorTransition {
-    int to = 0;                        // state index
+    int to = 0;  // state index
     std::vector<AnimatorCondition> conditions;
     bool hasExitTime = false;
     float exitTime = 1.f;              // normalised time of the source state

@@ -87,8 +87,10 @@ void AudioMixer::Render(float* out, int frames) {
             out[2 * i + 1] += r * g;
             v.position += step;
             if (v.position >= v.frames) {
-                if (v.loop) v.position = std::fmod(v.position, static_cast<double>(v.frames));
-                else ended = true;
+                if (v.loop)
+                    v.position = std::fmod(v.position, static_cast<double>(v.frames));
+                else
+                    ended = true;
             }
         }
         v.currentGain = target;

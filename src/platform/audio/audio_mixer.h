@@ -21,10 +21,10 @@ public:
         const float* data = nullptr;  // Start: the clip's samples
         uint32_t frames = 0;
         int frequency = 0;
-        double position = 0;          // Start, Seek: frames into the clip
-        float gain = 1.f;             // Start, Params
-        float pitch = 1.f;            // Start, Params (and `loop`)
-        uint64_t seq = 0;             // set by Push
+        double position = 0;  // Start, Seek: frames into the clip
+        float gain = 1.f;     // Start, Params
+        float pitch = 1.f;    // Start, Params (and `loop`)
+        uint64_t seq = 0;     // set by Push
     };
 
     explicit AudioMixer(int outputRate = 44100) : outputRate_(outputRate) {}

@@ -13,15 +13,15 @@ public:
     float volume = 1.f;  // 0 to 1
     float pitch = 1.f;   // playback rate, 0 to 3: 2 plays an octave up in half the time
     bool loop = false;
-    bool mute = false;   // keeps playing, silently
+    bool mute = false;         // keeps playing, silently
     bool playOnAwake = false;  // plays `clip` every time the source becomes active
 
     void Play();
     // Layers `clip` over whatever plays, at volume x volumeScale; does not touch `clip` or `time`.
     void PlayOneShot(std::shared_ptr<const AudioClip> oneShot, float volumeScale = 1.f);
-    void Pause();    // everything the source plays holds its place
+    void Pause();  // everything the source plays holds its place
     void UnPause();
-    void Stop();     // everything, one-shots included; time goes back to 0
+    void Stop();  // everything, one-shots included; time goes back to 0
 
     // True while anything of it plays, one-shots included, and not paused.
     bool isPlaying() const;

@@ -21,7 +21,8 @@ AudioSystem::~AudioSystem() { CloseDevice(); }
 
 void AudioSystem::Callback(void* self, uint8_t* stream, int len) {
     auto* mixer = static_cast<AudioMixer*>(self);
-    mixer->Render(reinterpret_cast<float*>(stream), len / static_cast<int>(sizeof(float) * AudioMixer::kOutputChannels));
+    mixer->Render(reinterpret_cast<float*>(stream),
+                  len / static_cast<int>(sizeof(float) * AudioMixer::kOutputChannels));
 }
 
 bool AudioSystem::OpenDevice() {
@@ -126,8 +127,9 @@ void AudioSystem::ReleaseFinishedClips() {
         if (mixerClips_[i] && !voices_[i].active && lastSeq_[i] <= consumed && !mixer_->slotBusy(slot))
             mixerClips_[i].reset();
     }
-    retired_.erase(std::remove_if(retired_.begin(), retired_.end(), [consumed](const auto& r) { return r.first <= consumed; }),
-                   retired_.end());
+    retired_.erase(
+        std::remove_if(retired_.begin(), retired_.end(), [consumed](const auto& r) { return r.first <= consumed; }),
+        retired_.end());
 }
 
 float AudioSystem::Gain(const AudioSource& s, float scale) {
@@ -341,8 +343,10 @@ void AudioSystem::OnInput() {
             v.position += dt * v.clip->frequency() * Pitch(*s);
             const double frames = v.clip->frames();
             if (v.position < frames) continue;
-            if (!v.oneShot && s->loop) v.position = std::fmod(v.position, frames);
-            else End(slot, false);  // the mixer reaches the end by itself
+            if (!v.oneShot && s->loop)
+                v.position = std::fmod(v.position, frames);
+            else
+                End(slot, false);  // the mixer reaches the end by itself
         }
     }
     if (mirroring()) {

@@ -49,8 +49,8 @@ public:
     int activeVoiceCount() const;
 
     // ---- engine hooks
-    void OnInput() override;   // voices advance by the real time since the last frame
-    void OnUpdate() override;  // fades step after Update
+    void OnInput() override;       // voices advance by the real time since the last frame
+    void OnUpdate() override;      // fades step after Update
     void OnEndOfFrame() override;  // this frame's volume, pitch and loop changes reach the mixer
 
     // Test hook: the mixer the device would run, fed the same commands when mirroring is on.

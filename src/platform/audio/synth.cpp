@@ -66,9 +66,12 @@ void ApplyEnvelope(std::vector<float>& samples, Envelope env, float gateSeconds)
     for (size_t i = 0; i < samples.size(); ++i) {
         const float t = static_cast<float>(i) / static_cast<float>(kRate);
         float level;
-        if (t < gateSeconds) level = HeldLevel(env, t);
-        else if (env.release > 0.f) level = gateLevel * std::max(0.f, 1.f - (t - gateSeconds) / env.release);
-        else level = 0.f;
+        if (t < gateSeconds)
+            level = HeldLevel(env, t);
+        else if (env.release > 0.f)
+            level = gateLevel * std::max(0.f, 1.f - (t - gateSeconds) / env.release);
+        else
+            level = 0.f;
         samples[i] *= level;
     }
 }
@@ -111,7 +114,8 @@ void Normalize(std::vector<float>& samples, float peak) {
 
 void FadeOut(std::vector<float>& samples, float seconds) {
     const size_t n = std::min(samples.size(), static_cast<size_t>(Frames(seconds)));
-    for (size_t i = 0; i < n; ++i) samples[samples.size() - n + i] *= 1.f - static_cast<float>(i + 1) / static_cast<float>(n);
+    for (size_t i = 0; i < n; ++i)
+        samples[samples.size() - n + i] *= 1.f - static_cast<float>(i + 1) / static_cast<float>(n);
 }
 
 std::vector<float> Sequence(const std::vector<Note>& notes, float bpm, Wave wave, float amplitude, Envelope env,

@@ -21,7 +21,7 @@ struct Envelope {
 };
 
 struct Note {
-    int midi = 60;      // 60 is middle C; below 0 is a rest
+    int midi = 60;  // 60 is middle C; below 0 is a rest
     float beats = 1.f;
     float velocity = 1.f;
 };

@@ -13,8 +13,10 @@ InputSystem::~InputSystem() = default;
 void InputSystem::ButtonState::Feed(bool d) {
     if (d == down) return;  // key repeat, or a second mouse button's event
     down = d;
-    if (d) pressPending = true;
-    else releasePending = true;
+    if (d)
+        pressPending = true;
+    else
+        releasePending = true;
 }
 
 void InputSystem::ButtonState::Roll() {
@@ -40,8 +42,10 @@ void InputSystem::FeedKey(int32_t sdlKeycode, bool down) { FeedKey(KeyFromSdl(sd
 
 void InputSystem::FeedPointer(PointerPhase phase, float x, float y) {
     pointerFedPos_ = {x, y};
-    if (phase == PointerPhase::Down) pointer_.Feed(true);
-    else if (phase == PointerPhase::Up) pointer_.Feed(false);
+    if (phase == PointerPhase::Down)
+        pointer_.Feed(true);
+    else if (phase == PointerPhase::Up)
+        pointer_.Feed(false);
 }
 
 void InputSystem::FeedTouch(int64_t fingerId, PointerPhase phase, float x, float y) {
@@ -89,7 +93,8 @@ int InputSystem::AxisIndex(std::string_view axis) const {
 float InputSystem::RawAxis(int index) const {
     auto held = [this](KeyCode k) { return Key(k).held; };
     bool plus = index == 0 ? held(KeyCode::RightArrow) || held(KeyCode::D) : held(KeyCode::UpArrow) || held(KeyCode::W);
-    bool minus = index == 0 ? held(KeyCode::LeftArrow) || held(KeyCode::A) : held(KeyCode::DownArrow) || held(KeyCode::S);
+    bool minus =
+        index == 0 ? held(KeyCode::LeftArrow) || held(KeyCode::A) : held(KeyCode::DownArrow) || held(KeyCode::S);
     return (plus ? 1.f : 0.f) - (minus ? 1.f : 0.f);
 }
 

@@ -78,7 +78,7 @@ public:
 
 private:
     struct ButtonState {
-        bool held = false, pressed = false, released = false;   // as seen this frame
+        bool held = false, pressed = false, released = false;             // as seen this frame
         bool down = false, pressPending = false, releasePending = false;  // fed since the last roll
         void Feed(bool d);
         void Roll();

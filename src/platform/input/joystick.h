@@ -14,21 +14,21 @@ enum class AxisOptions { Both, Horizontal, Vertical };
 
 class Joystick : public Behaviour {
 public:
-    float radius = 0.f;                 // pixels of full deflection; 0: radiusScreenFraction of the shorter side
+    float radius = 0.f;  // pixels of full deflection; 0: radiusScreenFraction of the shorter side
     float radiusScreenFraction = 0.12f;
-    float handleRange = 1.f;            // how far the knob may travel, in radii
-    float deadZone = 0.05f;             // deflections shorter than this read as zero
+    float handleRange = 1.f;  // how far the knob may travel, in radii
+    float deadZone = 0.05f;   // deflections shorter than this read as zero
     AxisOptions axisOptions = AxisOptions::Both;
-    bool snapX = false;                 // horizontal reads -1, 0 or 1 (eight directions with snapY)
+    bool snapX = false;  // horizontal reads -1, 0 or 1 (eight directions with snapY)
     bool snapY = false;
-    glm::vec4 area{0.f, 0.f, 1.f, 1.f}; // x, y, width, height as fractions of the screen
-    glm::vec2 restPosition{0.5f, 0.8f}; // where an override shows the joystick, as fractions of the screen
+    glm::vec4 area{0.f, 0.f, 1.f, 1.f};  // x, y, width, height as fractions of the screen
+    glm::vec2 restPosition{0.5f, 0.8f};  // where an override shows the joystick, as fractions of the screen
 
     // World units per second at full deflection for moveTarget, moved on the ground plane
     // (screen right is +x, screen up is +z) every frame in scaled time.
     float moveSpeed = 0.f;
     Ref<Transform> moveTarget;
-    bool turnTarget = true;             // moveTarget faces where it goes, at most turnSpeed degrees a second
+    bool turnTarget = true;  // moveTarget faces where it goes, at most turnSpeed degrees a second
     float turnSpeed = 720.f;
 
     float Horizontal() const { return value_.x; }

@@ -63,7 +63,8 @@ std::optional<ScriptedInput> ScriptedInput::Parse(const std::string& text, const
     };
     json doc;
     std::string parseError;
-    if (!ParseJsonSafe(text, doc, parseError, JsonLimits{8u << 20, 16})) return fail("", "not valid JSON (" + parseError + ")");
+    if (!ParseJsonSafe(text, doc, parseError, JsonLimits{8u << 20, 16}))
+        return fail("", "not valid JSON (" + parseError + ")");
 
     const json* events = &doc;
     if (doc.is_object()) {
@@ -96,8 +97,8 @@ std::optional<ScriptedInput> ScriptedInput::Parse(const std::string& text, const
 
         for (auto it = e.begin(); it != e.end(); ++it) {
             const std::string& k = it.key();
-            bool known = k == "type" || k == "t" || k == "frame" || ((kind->point || kind->vector) && (k == "x" || k == "y")) ||
-                         (kind->key && k == "key");
+            bool known = k == "type" || k == "t" || k == "frame" ||
+                         ((kind->point || kind->vector) && (k == "x" || k == "y")) || (kind->key && k == "key");
             if (!known) return fail(at + "." + k, "unknown field for a " + type + " event");
         }
 
@@ -107,7 +108,8 @@ std::optional<ScriptedInput> ScriptedInput::Parse(const std::string& text, const
             if (!Number(e["t"], ev.t) || ev.t < 0) return fail(at + ".t", "expected a number of seconds, 0 or more");
         } else {
             const json& f = e["frame"];
-            if (!f.is_number_integer() || f.get<int64_t>() < 0) return fail(at + ".frame", "expected a whole number, 0 or more");
+            if (!f.is_number_integer() || f.get<int64_t>() < 0)
+                return fail(at + ".frame", "expected a whole number, 0 or more");
             ev.byFrame = true;
             ev.frame = f.get<int64_t>();
         }
@@ -133,7 +135,8 @@ std::optional<ScriptedInput> ScriptedInput::Parse(const std::string& text, const
         }
         (ev.byFrame ? script.byFrame_ : script.byTime_).push_back(ev);
     }
-    std::stable_sort(script.byTime_.begin(), script.byTime_.end(), [](const Event& a, const Event& b) { return a.t < b.t; });
+    std::stable_sort(script.byTime_.begin(), script.byTime_.end(),
+                     [](const Event& a, const Event& b) { return a.t < b.t; });
     std::stable_sort(script.byFrame_.begin(), script.byFrame_.end(),
                      [](const Event& a, const Event& b) { return a.frame < b.frame; });
     return script;
@@ -155,8 +158,10 @@ void ScriptedInput::Fire(InputSystem& input, const Event& e) {
             pendingUps_.push_back(e);
             break;
         case Type::Joystick:
-            if (e.point == glm::vec2(0.f)) input.SetScriptedJoystick(std::nullopt);
-            else input.SetScriptedJoystick(e.point);
+            if (e.point == glm::vec2(0.f))
+                input.SetScriptedJoystick(std::nullopt);
+            else
+                input.SetScriptedJoystick(e.point);
             break;
         case Type::JoystickRelease: input.SetScriptedJoystick(std::nullopt); break;
     }
@@ -168,8 +173,10 @@ void ScriptedInput::Apply(InputSystem& input, double elapsed, int64_t frame) {
         std::vector<Event> ups;
         ups.swap(pendingUps_);
         for (const auto& e : ups) {
-            if (e.type == Type::Tap) input.FeedPointer(PointerPhase::Up, e.point.x, e.point.y);
-            else input.FeedKey(e.key, false);
+            if (e.type == Type::Tap)
+                input.FeedPointer(PointerPhase::Up, e.point.x, e.point.y);
+            else
+                input.FeedKey(e.key, false);
         }
     }
     constexpr double kEps = 1e-9;

@@ -39,7 +39,7 @@ public:
         int64_t frame = 0;
         glm::vec2 point{0.f};  // pointer point or joystick vector
         KeyCode key = KeyCode::None;
-        size_t order = 0;      // position in the file
+        size_t order = 0;  // position in the file
     };
 
     // The script, or nullopt with `error` naming the file and the offending field.
