@@ -35,4 +35,7 @@ private:
     glm::vec3 destination_{0.f};
     bool headingHome_ = false;
     float retargetCounter_ = 0;
+    glm::vec3 lastPos_{0.f};
+    float stuckClock_ = 0;
+    float sidestep_ = 0;
 };

@@ -32,6 +32,7 @@ public:
     void Despawn();
 
     void OnEnable() override;
+    void OnDisable() override;
     void Update() override;
     void OnTriggerEnter(Collider& other) override;
 

@@ -1,0 +1,58 @@
+#include "ants/ant_child.h"
+
+#include "ants/main_ant.h"
+#include "ants/motion.h"
+#include "app/game_constant.h"
+#include "match/team.h"
+#include "platform/anim/animator.h"
+#include "platform/core/engine.h"
+#include "platform/nav/nav_mesh_agent.h"
+
+void AntChild::Start() {
+    Ant::Start();
+    if (navMeshAgent) navMeshAgent->updatePosition = false;
+}
+
+void AntChild::SetTeam(Team& t) {
+    team = &t;
+    InitSkin();
+    if (arrow) arrow->SetActive(false);
+    if (onAddToTeam) onAddToTeam(*this);
+}
+
+void AntChild::FixedUpdate() {
+    Transform* slot = target.get();
+    if (!slot) {
+        if (anim) Stop();
+        return;
+    }
+    glm::vec3 pos = transform().position();
+    if (Vec::Distance(pos, slot->position()) <= kStandDistance) {
+        Stop();
+        return;
+    }
+    float dt = Time::deltaTime;
+    if (navMeshAgent) {
+        navMeshAgent->SetDestination(slot->position());
+        transform().SetPosition(AntMotion::SmoothDamp(pos, navMeshAgent->nextPosition(), velocity, kSmoothTime, dt));
+    }
+    if (anim) anim->SetBool(GameConstant::AnimatorParameter::Run, true);
+    FaceTarget();
+    changeTime -= dt;
+    if (changeTime <= 0.f) {
+        changeTime += kSlotChangePeriod;
+        if (team && team->mainAnt)
+            if (Transform* next = team->mainAnt->GetChildTarget()) target.Reset(next);
+    }
+}
+
+void AntChild::FaceTarget() {
+    if (!navMeshAgent) return;
+    auto heading = AntMotion::FlatHeading(transform().position(), navMeshAgent->steeringTarget());
+    if (!heading) return;
+    transform().SetRotation(AntMotion::TurnToward(transform().rotation(), *heading, kTurnRate, Time::deltaTime));
+}
+
+void AntChild::Stop() {
+    if (anim) anim->SetBool(GameConstant::AnimatorParameter::Run, false);
+}

@@ -1,0 +1,169 @@
+#include "ants/autopilot.h"
+
+#include <cmath>
+#include <limits>
+
+#include "ants/match_gate.h"
+#include "ants/my_main_ant.h"
+#include "match/game_controller.h"
+#include "match/team.h"
+#include "platform/core/engine.h"
+#include "platform/input/joystick.h"
+#include "world/nest.h"
+#include "world/sugar.h"
+#include "world/sugar_generator.h"
+
+namespace {
+glm::vec3 Flat(glm::vec3 v) {
+    v.y = 0.f;
+    return v;
+}
+
+bool Collectable(const Sugar* s) {
+    return s && s->isReady && s->canCollect && s->gameObject().activeInHierarchy();
+}
+
+template <class F>
+void ForEachFieldSugar(F&& f) {
+    SugarGenerator* gen = SugarGenerator::Instance();
+    if (!gen) return;
+    for (const auto& ref : gen->sugars) {
+        Sugar* s = ref.get();
+        if (!s) continue;
+        f(s);
+        // Replacements are on the map too; a player sees them like any cube.
+        if (auto it = gen->dictBackUpSugar.find(s); it != gen->dictBackUpSugar.end())
+            if (Sugar* backup = it->second.get()) f(backup);
+    }
+}
+
+template <class F>
+void ForEachRivalLeader(const Team* mine, F&& f) {
+    GameController* gc = GameController::Instance();
+    if (!gc) return;
+    for (const auto& entry : gc->teams) {
+        const Team& t = *entry;
+        if (&t == mine || t.completed) continue;
+        if (MainAnt* leader = t.mainAnt.get())
+            if (leader->gameObject().activeInHierarchy()) f(*leader);
+    }
+}
+}  // namespace
+
+bool Autopilot::Bind() {
+    if (!mainAnt) mainAnt.Reset(Engine::Get().FindObjectOfType<MyMainAnt>());
+    if (!joystick) joystick.Reset(Engine::Get().FindObjectOfType<Joystick>());
+    return mainAnt && joystick;
+}
+
+void Autopilot::Push(const glm::vec2& v) {
+    if (Joystick* j = joystick.get()) j->SetOverride(v);
+}
+
+void Autopilot::OnDisable() {
+    if (Joystick* j = joystick.get()) j->ClearOverride();
+}
+
+Sugar* Autopilot::PickSugar(const glm::vec3& from) const {
+    const MyMainAnt* leader = mainAnt.get();
+    const Team* mine = leader ? leader->team : nullptr;
+    const Nest* nest = mine ? mine->nest.get() : nullptr;
+    float load = leader && leader->GetTotalTeamCap() > 0
+                     ? static_cast<float>(leader->totalTeamSugar) / static_cast<float>(leader->GetTotalTeamCap())
+                     : 0.f;
+    Sugar* best = nullptr;
+    float bestScore = std::numeric_limits<float>::max();
+    ForEachFieldSugar([&](Sugar* s) {
+        if (!Collectable(s)) return;
+        glm::vec3 p = s->transform().position();
+        float score = glm::length(Flat(p - from));
+        // The fuller the team, the more a cube on the way home is worth.
+        if (nest) score += load * 0.5f * glm::length(Flat(p - nest->transform().position()));
+        bool nearThief = false;
+        if (leader && leader->totalTeamSugar > 0) {
+            ForEachRivalLeader(mine, [&](MainAnt& rival) {
+                if (rival.GetAntChildCount() > leader->GetAntChildCount() &&
+                    glm::length(Flat(rival.transform().position() - p)) < thiefAvoidRadius)
+                    nearThief = true;
+            });
+        }
+        if (nearThief) score += 2.f * thiefAvoidRadius;
+        if (score < bestScore) {
+            bestScore = score;
+            best = s;
+        }
+    });
+    return best;
+}
+
+glm::vec3 Autopilot::AvoidThieves(const glm::vec3& from, const glm::vec3& dir) const {
+    const MyMainAnt* leader = mainAnt.get();
+    if (!leader || leader->totalTeamSugar <= 0) return dir;
+    glm::vec3 push = dir;
+    ForEachRivalLeader(leader->team, [&](MainAnt& rival) {
+        if (rival.GetAntChildCount() <= leader->GetAntChildCount()) return;
+        glm::vec3 away = Flat(from - rival.transform().position());
+        float d = glm::length(away);
+        if (d < 1e-3f || d > thiefAvoidRadius) return;
+        push += away / d * (1.5f * (thiefAvoidRadius - d) / thiefAvoidRadius);
+    });
+    float len = glm::length(push);
+    return len > 1e-4f ? push / len : dir;
+}
+
+void Autopilot::FixedUpdate() {
+    if (!Bind()) return;
+    if (!MatchCanUpdate()) {
+        if (joystick->hasOverride()) joystick->ClearOverride();
+        return;
+    }
+    MyMainAnt& leader = *mainAnt;
+    Team* team = leader.team;
+    Nest* nest = team ? team->nest.get() : nullptr;
+    glm::vec3 pos = leader.transform().position();
+
+    retargetCounter_ -= Time::deltaTime;
+    bool targetGone = !headingHome_ && !Collectable(targetSugar_.get());
+    if (retargetCounter_ <= 0.f || targetGone) {
+        retargetCounter_ = retargetSeconds;
+        int carried = leader.totalTeamSugar;
+        int goal = std::numeric_limits<int>::max();
+        if (nest) {
+            goal = nest->GetNextLevelSugarNeed();
+            if (GameController* gc = GameController::Instance()) goal = std::min(goal, gc->winScore - nest->sugarCount);
+        }
+        Sugar* pick = PickSugar(pos);
+        bool enough = carried >= goal || static_cast<float>(carried) >= deliverShare * static_cast<float>(leader.GetTotalTeamCap());
+        headingHome_ = nest && carried > 0 && (leader.isTeamFullSugar || enough || !pick);
+        targetSugar_.Reset(headingHome_ ? nullptr : pick);
+        if (headingHome_)
+            destination_ = nest->transform().position();
+        else if (pick)
+            destination_ = pick->transform().position();
+        else
+            destination_ = pos;
+    }
+    if (!headingHome_ && targetSugar_) destination_ = targetSugar_->transform().position();
+
+    glm::vec3 to = Flat(destination_ - pos);
+    float dist = glm::length(to);
+    if (dist < 0.05f) {
+        Push(glm::vec2(0.f));
+        return;
+    }
+    glm::vec3 dir = AvoidThieves(pos, to / dist);
+
+    // Pushing without getting anywhere: slide sideways for a moment.
+    stuckClock_ += Time::deltaTime;
+    if (stuckClock_ >= 0.5f) {
+        float moved = glm::length(Flat(pos - lastPos_));
+        stuckClock_ = 0.f;
+        lastPos_ = pos;
+        if (moved < 0.1f) sidestep_ = 0.5f;
+    }
+    if (sidestep_ > 0.f) {
+        sidestep_ -= Time::deltaTime;
+        dir = glm::normalize(dir + glm::vec3(dir.z, 0.f, -dir.x) * 1.5f);
+    }
+    Push(glm::vec2(dir.x, dir.z));
+}

@@ -1,0 +1,3 @@
+#pragma once
+// Whether play runs: the match controller's canUpdate; false when the scene has no match controller.
+bool MatchCanUpdate();

@@ -1,0 +1,62 @@
+#include "ants/my_main_ant.h"
+
+#include "ants/move_script.h"
+#include "match/team.h"
+#include "platform/ui/line_renderer.h"
+#include "world/nest.h"
+#if __has_include("app/game_canvas.h")
+#include "app/game_canvas.h"
+#define SC_HAVE_GAME_CANVAS 1
+#endif
+#if __has_include("ui/vibration.h")
+#include "ui/vibration.h"
+#define SC_HAVE_VIBRATION 1
+#endif
+
+namespace {
+void ShowTooHeavy([[maybe_unused]] bool show) {
+#ifdef SC_HAVE_GAME_CANVAS
+    if (GameCanvas* canvas = GameCanvas::Instance())
+        if (canvas->tooHeavyText) canvas->tooHeavyText->SetActive(show);
+#endif
+}
+}  // namespace
+
+void MyMainAnt::Start() {
+    MainAnt::Start();
+    if (lineToNest) lineToNest->transform().SetParent(nullptr, true);
+}
+
+void MyMainAnt::SetTeam(Team& t) {
+    Ant::SetTeam(t);
+    if (auto* move = GetComponent<MoveScript>()) move->anim = anim;
+}
+
+void MyMainAnt::OnSugarChange(int su) {
+    MainAnt::OnSugarChange(su);
+#ifdef SC_HAVE_VIBRATION
+    Vibration::VibratePeek();
+#endif
+    if (totalSugar > capacity()) {
+        if (!isHeavyState) {
+            isHeavyState = true;
+            ShowTooHeavy(true);
+        }
+    } else {
+        if (isHeavyState) ShowTooHeavy(false);
+        isHeavyState = false;
+    }
+}
+
+void MyMainAnt::Update() {
+    if (!lineToNest || !team) return;
+    Nest* nest = team->nest.get();
+    if (!nest) return;
+    glm::vec3 a = transform().position();
+    glm::vec3 b = nest->transform().position();
+    a.y = 0.f;
+    b.y = 0.f;
+    lineToNest->SetPositionCount(2);
+    lineToNest->SetPosition(0, a);
+    lineToNest->SetPosition(1, b);
+}

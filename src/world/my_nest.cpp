@@ -1,0 +1,65 @@
+#include "world/my_nest.h"
+
+#include <string>
+
+#include "platform/core/engine.h"
+#include "platform/tween/tween.h"
+#include "platform/ui/particle_system.h"
+#include "platform/ui/text_mesh_3d.h"
+#if __has_include("ui/sound_controller.h")
+#include "ui/sound_controller.h"
+#define SC_HAVE_SOUND 1
+#endif
+#if __has_include("ui/vibration.h")
+#include "ui/vibration.h"
+#define SC_HAVE_VIBRATION 1
+#endif
+
+void MyNest::OnEnable() {
+    if (!firstEnable_) return;
+    firstEnable_ = false;
+    OnAddSugar();
+}
+
+void MyNest::OnAddSugar() {
+    if (Time::time - lastVibrate > kFeedbackInterval) {
+#ifdef SC_HAVE_VIBRATION
+        Vibration::VibrateNope();
+#endif
+        lastVibrate = Time::time;
+    }
+    if (sugarNeed) sugarNeed->text = std::to_string(GetNextLevelSugarNeed());
+}
+
+void MyNest::OnUpgrade() {
+    if (onLevelUp) onLevelUp(level);
+    currentScale += kGrowthPerLevel;
+    if (Time::time - lastPlaySound > kFeedbackInterval) {
+#ifdef SC_HAVE_SOUND
+        if (SoundController* sound = SoundController::Instance()) sound->Play(SoundEnum::UPGRADE_NEST, false);
+#endif
+        lastPlaySound = Time::time;
+    }
+    Transform& t = transform();
+    Tween::KillTarget(&t, false);
+    Ref<MyNest> self(this);
+    Tween::Scale(t, currentScale + kBounceScale, kBounceSeconds).OnComplete([self] {
+        if (MyNest* nest = self.get()) Tween::Scale(nest->transform(), nest->currentScale, kBounceSeconds);
+    });
+    PlayWinAnimEffect();
+    if (levelText) levelText->Format("LV.{0}", level);
+}
+
+void MyNest::UpdateDebugText() {
+    if (level == 0 && levelText) levelText->text.clear();
+}
+
+void MyNest::HideText() {
+    if (sugarRequireUI) sugarRequireUI->SetActive(false);
+}
+
+void MyNest::PlayWinAnimEffect() {
+    if (!winPS) return;
+    winPS->gameObject().SetActive(true);
+    winPS->Play();
+}
