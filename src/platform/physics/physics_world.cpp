@@ -21,6 +21,20 @@ bool SameQuat(const glm::quat& a, const glm::quat& b) { return a.x == b.x && a.y
 // What a Bullet object in the dynamics world stands for (user index); its layer is user index 2.
 enum ObjectKind { kBodyObject = 1, kStaticColliderObject = 2, kGroundObject = 3 };
 
+// Sweep and prune over the playable volume: most colliders stand still or move a little each step,
+// which keeps its sorted axes nearly in order; a tree re-collides every leaf that leaves its margin.
+std::unique_ptr<btBroadphaseInterface> MakeBroadphase() {
+    // No raycast accelerator: it mirrors every move into a tree; queries scan the proxies instead.
+    return std::make_unique<bt32BitAxisSweep3>(btVector3(-1024, -256, -1024), btVector3(1024, 768, 1024), 32768,
+                                               nullptr, true);
+}
+
+// Padding of contact proxies: a walking ant crosses it in a few steps.
+constexpr float kProxyMargin = 0.15f;
+
+// Bullet multiplies the frictions of a pair; this gives two default surfaces a friction of 0.6.
+constexpr float kFriction = 0.7746f;
+
 }  // namespace
 
 struct PhysicsWorld::TriggerFilter : btOverlapFilterCallback {
@@ -48,7 +62,7 @@ PhysicsWorld::PhysicsWorld() {
     layerMask_.fill(kAllLayers);
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
-    broadphase_ = std::make_unique<btDbvtBroadphase>();
+    broadphase_ = MakeBroadphase();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
     dynamics_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
     dynamics_->setGravity(Bt(gravity_));
@@ -56,7 +70,7 @@ PhysicsWorld::PhysicsWorld() {
     dynamics_->setForceUpdateAllAabbs(false);
     bodyFilter_ = std::make_unique<BodyFilter>(*this);
     dynamics_->getPairCache()->setOverlapFilterCallback(bodyFilter_.get());
-    contactBroadphase_ = std::make_unique<btDbvtBroadphase>();
+    contactBroadphase_ = MakeBroadphase();
     triggerFilter_ = std::make_unique<TriggerFilter>(*this);
     contactBroadphase_->getOverlappingPairCache()->setOverlapFilterCallback(triggerFilter_.get());
     colliders_.reserve(2048);
@@ -90,12 +104,15 @@ void PhysicsWorld::EnsureGround(float height) {
     if (ground_ && groundHeight_ == height) return;
     if (ground_) dynamics_->removeCollisionObject(ground_.get());
     groundHeight_ = height;
-    groundShape_ = std::make_unique<btStaticPlaneShape>(btVector3(0, 1, 0), height);
+    // A thick slab rather than a plane: Bullet's box-on-plane contacts let small cubes sink.
+    constexpr float kHalfWidth = 2000.f, kHalfDepth = 10.f;
+    groundShape_ = std::make_unique<btBoxShape>(btVector3(kHalfWidth, kHalfDepth, kHalfWidth));
     ground_ = std::make_unique<btCollisionObject>();
     ground_->setCollisionShape(groundShape_.get());
+    ground_->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, height - kHalfDepth, 0)));
     ground_->setUserIndex(kGroundObject);
     ground_->setUserIndex2(0);
-    ground_->setFriction(0.6f);
+    ground_->setFriction(kFriction);
     dynamics_->addCollisionObject(ground_.get());
     ground_->setActivationState(ISLAND_SLEEPING);
 }
@@ -205,8 +222,10 @@ void PhysicsWorld::Detach(Collider& c) {
 
 void PhysicsWorld::Attach(Collider& c) {
     PlaceCollider(c);
-    Bounds bb = ShapeBounds(c.ws_);
-    c.proxy_ = contactBroadphase_->createProxy(Bt(bb.min()), Bt(bb.max()), 0, &c, 1, -1, dispatcher_.get());
+    c.fatMin_ = c.tightMin_ - glm::vec3(kProxyMargin);
+    c.fatMax_ = c.tightMax_ + glm::vec3(kProxyMargin);
+    c.proxy_ = contactBroadphase_->createProxy(Bt(c.fatMin_), Bt(c.fatMax_), 0, &c, 1, -1, dispatcher_.get());
+    contactBroadphase_->setAabb(c.proxy_, Bt(c.fatMin_), Bt(c.fatMax_), dispatcher_.get());  // records the box
     if (!c.trigger_ && !c.body_) {
         c.staticObject_ = std::make_unique<btCollisionObject>();
         btCollisionObject& o = *c.staticObject_;
@@ -215,7 +234,7 @@ void PhysicsWorld::Attach(Collider& c) {
         o.setUserIndex(kStaticColliderObject);
         o.setUserIndex2(c.layer_);
         o.setUserPointer(&c);
-        o.setFriction(0.6f);
+        o.setFriction(kFriction);
         dynamics_->addCollisionObject(&o);
         o.setActivationState(ISLAND_SLEEPING);
     }
@@ -223,16 +242,20 @@ void PhysicsWorld::Attach(Collider& c) {
 
 void PhysicsWorld::PlaceCollider(Collider& c) {
     if (c.body_) {
-        const btTransform& bt = c.body_->body_->getWorldTransform();
-        glm::vec3 bp = Glm(bt.getOrigin());
-        glm::quat br = Glm(bt.getRotation());
+        const glm::vec3& bp = c.body_->physPos_;
+        const glm::quat& br = c.body_->physRot_;
         c.pose_ = c.hasRel_ ? bp + br * c.relPos_ : bp;
         c.rot_ = c.hasRel_ ? br * c.relRot_ : br;
     }
     c.ws_ = WorldShape::Place(c.shape_, c.pose_, c.rot_);
-    if (c.proxy_) {
-        Bounds bb = ShapeBounds(c.ws_);
-        contactBroadphase_->setAabb(c.proxy_, Bt(bb.min()), Bt(bb.max()), dispatcher_.get());
+    Bounds bb = ShapeBounds(c.ws_);
+    c.tightMin_ = bb.min();
+    c.tightMax_ = bb.max();
+    // The broadphase moves a proxy only once its shape leaves the padded box it was given.
+    if (c.proxy_ && (glm::any(glm::lessThan(c.tightMin_, c.fatMin_)) || glm::any(glm::greaterThan(c.tightMax_, c.fatMax_)))) {
+        c.fatMin_ = c.tightMin_ - glm::vec3(kProxyMargin);
+        c.fatMax_ = c.tightMax_ + glm::vec3(kProxyMargin);
+        contactBroadphase_->setAabb(c.proxy_, Bt(c.fatMin_), Bt(c.fatMax_), dispatcher_.get());
     }
     if (c.staticObject_) {
         c.staticObject_->setWorldTransform(Pose(c.ws_.center, c.ws_.rotation));
@@ -337,6 +360,7 @@ void PhysicsWorld::AddBody(Rigidbody& b) {
     if (b.live_) return;
     btRigidBody& rb = *b.body_;
     rb.setUserIndex(kBodyObject);
+    rb.setFriction(kFriction);
     rb.setUserIndex2(b.layer_);
     dynamics_->addRigidBody(&rb);
     if (b.kinematic_) rb.forceActivationState(DISABLE_DEACTIVATION);
@@ -430,10 +454,9 @@ void PhysicsWorld::SyncBody(Rigidbody& b) {
     }
     if (b.kinematic_ && (b.hasMovePos_ || b.hasMoveRot_)) {
         // Only the world pose moves: Bullet derives the body's velocity from the interpolation pose.
-        btTransform pose = rb.getWorldTransform();
-        if (b.hasMovePos_) pose.setOrigin(Bt(b.movePos_));
-        if (b.hasMoveRot_) pose.setRotation(Bt(b.moveRot_));
-        rb.setWorldTransform(pose);
+        if (b.hasMovePos_) b.physPos_ = b.movePos_;
+        if (b.hasMoveRot_) b.physRot_ = b.moveRot_;
+        rb.setWorldTransform(Pose(b.physPos_, b.physRot_));
         b.moved_ = true;
     }
     if (b.writePending_) b.moved_ = true;
@@ -474,6 +497,8 @@ void PhysicsWorld::RefilterAll() {
 
 void PhysicsWorld::Step(float dt) {
     SyncTransforms();
+    for (Rigidbody* b : bodies_)
+        if (b->live_ && !b->kinematic_) b->ApplyPendingTorque(dt);
     if (dt > 0.f) dynamics_->stepSimulation(dt, 0, dt);
     WriteBack();
     FindContacts();
@@ -484,18 +509,23 @@ void PhysicsWorld::WriteBack() {
     for (size_t i = 0; i < bodies_.size(); ++i) {
         Rigidbody& b = *bodies_[i];
         if (!b.live_) continue;
-        const btTransform& pose = b.body_->getWorldTransform();
-        glm::vec3 p = Glm(pose.getOrigin());
-        glm::quat r = Glm(pose.getRotation());
-        bool write = b.writePending_ || b.hasMovePos_ || b.hasMoveRot_ || p != b.physPos_ || !SameQuat(r, b.physRot_);
-        if (b.kinematic_ && !(b.writePending_ || b.hasMovePos_ || b.hasMoveRot_)) write = false;
+        bool pending = b.writePending_ || b.hasMovePos_ || b.hasMoveRot_;
         b.writePending_ = b.hasMovePos_ = b.hasMoveRot_ = false;
-        if (!write) continue;
-        b.physPos_ = p;
-        b.physRot_ = r;
+        if (b.kinematic_) {
+            if (!pending) continue;  // it sits where its transform put it
+        } else {
+            b.ClampSpin();
+            if (!pending && !b.body_->isActive()) continue;
+            const btTransform& pose = b.body_->getWorldTransform();
+            glm::vec3 p = Glm(pose.getOrigin());
+            glm::quat r = Glm(pose.getRotation());
+            if (!pending && p == b.physPos_ && SameQuat(r, b.physRot_)) continue;
+            b.physPos_ = p;
+            b.physRot_ = r;
+        }
         Transform& t = b.transform();
-        t.SetPosition(p);
-        t.SetRotation(r);
+        t.SetPosition(b.physPos_);
+        t.SetRotation(b.physRot_);
         // Read back what the transform holds, so rounding through a parent is not taken for a move.
         b.lastPos_ = t.position();
         b.lastRot_ = t.rotation();
@@ -526,11 +556,10 @@ void PhysicsWorld::FindContacts() {
     cur_.clear();
     btBroadphasePairArray& pairs = contactBroadphase_->getOverlappingPairCache()->getOverlappingPairArray();
     for (int i = 0; i < pairs.size(); ++i) {
-        const btBroadphaseProxy* p0 = pairs[i].m_pProxy0;
-        const btBroadphaseProxy* p1 = pairs[i].m_pProxy1;
-        if (!TestAabbAgainstAabb2(p0->m_aabbMin, p0->m_aabbMax, p1->m_aabbMin, p1->m_aabbMax)) continue;
-        const Collider* a = static_cast<const Collider*>(p0->m_clientObject);
-        const Collider* b = static_cast<const Collider*>(p1->m_clientObject);
+        const Collider* a = static_cast<const Collider*>(pairs[i].m_pProxy0->m_clientObject);
+        const Collider* b = static_cast<const Collider*>(pairs[i].m_pProxy1->m_clientObject);
+        if (glm::any(glm::lessThan(a->tightMax_, b->tightMin_)) || glm::any(glm::lessThan(b->tightMax_, a->tightMin_)))
+            continue;
         if (!ShapesOverlap(a->ws_, b->ws_)) continue;
         if (Before(*b, *a)) std::swap(a, b);
         cur_.push_back({a->objectId_, a->serial_, b->objectId_, b->serial_, a->slot_, slots_[a->slot_].epoch, b->slot_,

@@ -16,10 +16,10 @@ class Collider;
 class Rigidbody;
 class btDefaultCollisionConfiguration;
 class btCollisionDispatcher;
-class btDbvtBroadphase;
+class btBroadphaseInterface;
 class btSequentialImpulseConstraintSolver;
 class btDiscreteDynamicsWorld;
-class btStaticPlaneShape;
+class btBoxShape;
 class btCollisionObject;
 class btCollisionShape;
 struct btBroadphaseProxy;
@@ -45,7 +45,8 @@ public:
     glm::vec3 gravity() const { return gravity_; }
     void SetGravity(const glm::vec3& g);
 
-    // A static plane at y = height that dynamic bodies land on; it is no collider and touches no trigger.
+    // A static ground whose top is at y = height (4 km wide) that dynamic bodies land on; it is no
+    // collider and touches no trigger.
     void EnsureGround(float height = 0.f);
     bool hasGround() const { return ground_ != nullptr; }
     float groundHeight() const { return groundHeight_; }
@@ -122,13 +123,13 @@ private:
     glm::vec3 gravity_{0.f, -9.81f, 0.f};
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
-    std::unique_ptr<btDbvtBroadphase> broadphase_;
+    std::unique_ptr<btBroadphaseInterface> broadphase_;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
     std::unique_ptr<btDiscreteDynamicsWorld> dynamics_;
     std::unique_ptr<BodyFilter> bodyFilter_;
-    std::unique_ptr<btDbvtBroadphase> contactBroadphase_;
+    std::unique_ptr<btBroadphaseInterface> contactBroadphase_;
     std::unique_ptr<TriggerFilter> triggerFilter_;
-    std::unique_ptr<btStaticPlaneShape> groundShape_;
+    std::unique_ptr<btBoxShape> groundShape_;
     std::unique_ptr<btCollisionObject> ground_;
     float groundHeight_ = 0.f;
 

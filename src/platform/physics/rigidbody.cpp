@@ -21,6 +21,7 @@ Rigidbody::Rigidbody() {
     body_ = std::make_unique<btRigidBody>(info);
     body_->setUserPointer(this);
     body_->setSleepingThresholds(0.05f, 0.05f);
+    body_->setFlags(body_->getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);  // as engines do by default
     ApplyMassProps();
     body_->setDamping(drag_, angularDrag_);
     world_ = &PhysicsWorld::Get();
@@ -65,6 +66,7 @@ void Rigidbody::SetIsKinematic(bool kinematic) {
     body_->setLinearVelocity(btVector3(0, 0, 0));
     body_->setAngularVelocity(btVector3(0, 0, 0));
     body_->clearForces();
+    pendingTorque_ = pendingAngularAccel_ = glm::vec3(0.f);
     hasMovePos_ = hasMoveRot_ = false;
     ApplyMassProps();
     if (world_ && live_) {
@@ -114,17 +116,18 @@ glm::vec3 Rigidbody::angularVelocity() const { return Glm(body_->getAngularVeloc
 
 void Rigidbody::SetAngularVelocity(const glm::vec3& w) {
     body_->setAngularVelocity(Bt(w) * body_->getAngularFactor());
+    ClampSpin();
     if (!kinematic_) Wake();
 }
 
 glm::vec3 Rigidbody::position() const {
     if (!realized_) return transform().position();
-    return Glm(body_->getWorldTransform().getOrigin());
+    return live_ && !kinematic_ ? Glm(body_->getWorldTransform().getOrigin()) : physPos_;
 }
 
 glm::quat Rigidbody::rotation() const {
     if (!realized_) return transform().rotation();
-    return Glm(body_->getWorldTransform().getRotation());
+    return live_ && !kinematic_ ? Glm(body_->getWorldTransform().getRotation()) : physRot_;
 }
 
 void Rigidbody::SetPosition(const glm::vec3& p) {
@@ -132,6 +135,7 @@ void Rigidbody::SetPosition(const glm::vec3& p) {
         transform().SetPosition(p);
         return;
     }
+    physPos_ = p;
     btTransform tr = body_->getWorldTransform();
     tr.setOrigin(Bt(p));
     body_->setWorldTransform(tr);
@@ -146,8 +150,9 @@ void Rigidbody::SetRotation(const glm::quat& q) {
         transform().SetRotation(q);
         return;
     }
+    physRot_ = glm::normalize(q);
     btTransform tr = body_->getWorldTransform();
-    tr.setRotation(Bt(glm::normalize(q)));
+    tr.setRotation(Bt(physRot_));
     body_->setWorldTransform(tr);
     body_->setInterpolationWorldTransform(tr);
     hasMoveRot_ = false;
@@ -188,18 +193,39 @@ void Rigidbody::AddForce(const glm::vec3& f, ForceMode mode) {
 
 void Rigidbody::AddTorque(const glm::vec3& t, ForceMode mode) {
     if (kinematic_) return;
-    btMatrix3x3 inertia = body_->getInvInertiaTensorWorld();
     switch (mode) {
-        case ForceMode::Force: body_->applyTorque(Bt(t)); break;
-        case ForceMode::Impulse: body_->applyTorqueImpulse(Bt(t)); break;
-        case ForceMode::Acceleration:
-            if (inertia.determinant() != 0.f) body_->applyTorque(inertia.inverse() * Bt(t));
+        // Continuous modes are folded into the spin just before the step, so the cap holds.
+        case ForceMode::Force: pendingTorque_ += t; break;
+        case ForceMode::Acceleration: pendingAngularAccel_ += t; break;
+        case ForceMode::Impulse:
+            body_->applyTorqueImpulse(Bt(t));
+            ClampSpin();
             break;
         case ForceMode::VelocityChange:
             body_->setAngularVelocity(body_->getAngularVelocity() + Bt(t) * body_->getAngularFactor());
+            ClampSpin();
             break;
     }
     Wake();
+}
+
+void Rigidbody::ApplyPendingTorque(float dt) {
+    if (pendingTorque_ == glm::vec3(0.f) && pendingAngularAccel_ == glm::vec3(0.f)) return;
+    btVector3 dw = (body_->getInvInertiaTensorWorld() * Bt(pendingTorque_) + Bt(pendingAngularAccel_)) * dt;
+    body_->setAngularVelocity(body_->getAngularVelocity() + dw * body_->getAngularFactor());
+    pendingTorque_ = pendingAngularAccel_ = glm::vec3(0.f);
+    ClampSpin();
+}
+
+void Rigidbody::ClampSpin() {
+    btVector3 w = body_->getAngularVelocity();
+    float len = w.length();
+    if (len > maxAngularVelocity_ && len > 0.f) body_->setAngularVelocity(w * (maxAngularVelocity_ / len));
+}
+
+void Rigidbody::SetMaxAngularVelocity(float radiansPerSecond) {
+    maxAngularVelocity_ = std::max(radiansPerSecond, 0.f);
+    ClampSpin();
 }
 
 bool Rigidbody::IsSleeping() const { return body_->getActivationState() == ISLAND_SLEEPING; }
@@ -216,4 +242,5 @@ void Rigidbody::OnObjectActiveChanged(bool active) {
     body_->setLinearVelocity(btVector3(0, 0, 0));
     body_->setAngularVelocity(btVector3(0, 0, 0));
     body_->clearForces();
+    pendingTorque_ = pendingAngularAccel_ = glm::vec3(0.f);
 }

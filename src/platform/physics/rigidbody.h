@@ -47,6 +47,10 @@ public:
     void SetDrag(float drag);
     float angularDrag() const { return angularDrag_; }
     void SetAngularDrag(float angularDrag);
+    // Spin is capped, as in common engines, so a strong torque tumbles a small body instead of
+    // making it spin hundreds of turns a second.
+    float maxAngularVelocity() const { return maxAngularVelocity_; }
+    void SetMaxAngularVelocity(float radiansPerSecond);
     uint32_t constraints() const { return constraints_; }
     void SetConstraints(uint32_t constraints);
 
@@ -82,6 +86,8 @@ private:
 
     void ApplyMassProps();
     void Wake();
+    void ClampSpin();
+    void ApplyPendingTorque(float dt);
 
     PhysicsWorld* world_ = nullptr;
     std::unique_ptr<btEmptyShape> emptyShape_;
@@ -92,6 +98,9 @@ private:
     float mass_ = 1.f;
     float drag_ = 0.f;
     float angularDrag_ = 0.05f;
+    float maxAngularVelocity_ = 7.f;
+    glm::vec3 pendingTorque_{0.f};       // continuous torque for the next step
+    glm::vec3 pendingAngularAccel_{0.f};
     bool kinematic_ = false;
     bool useGravity_ = true;
     uint32_t constraints_ = 0;

@@ -2,12 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
+#include <limits>
 #include <utility>
-
-#include <BulletCollision/CollisionShapes/btBoxShape.h>
-#include <BulletCollision/CollisionShapes/btCapsuleShape.h>
-#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 
 namespace {
 
@@ -25,34 +21,109 @@ float BoxDistance2(const WorldShape& box, const glm::vec3& p) {
     return glm::dot(d, d);
 }
 
-// Boxes and capsules: GJK on the exact cores (margin-free boxes, capsule segments) plus the radii.
-bool GjkOverlap(const WorldShape& a, const WorldShape& b) {
-    std::optional<btBoxShape> boxA, boxB;
-    std::optional<btCapsuleShape> capA, capB;
-    auto make = [](const WorldShape& s, std::optional<btBoxShape>& box, std::optional<btCapsuleShape>& cap,
-                   float& margin) -> const btConvexShape* {
-        if (s.type == ColliderType::Box) {
-            box.emplace(btVector3(s.halfExtents.x, s.halfExtents.y, s.halfExtents.z));
-            box->setMargin(0.f);
-            margin = 0.f;
-            return &*box;
+// Squared distance from a segment to a box (the box's frame): the sum over axes of the squared
+// excess is a convex piecewise quadratic in t, exact on each piece between slab crossings.
+float SegmentBoxDistance2(const glm::vec3& p0, const glm::vec3& d, const glm::vec3& h) {
+    float cuts[8];
+    int n = 0;
+    cuts[n++] = 0.f;
+    for (int i = 0; i < 3; ++i) {
+        if (d[i] == 0.f) continue;
+        for (float face : {-h[i], h[i]}) {
+            float t = (face - p0[i]) / d[i];
+            if (t > 0.f && t < 1.f) cuts[n++] = t;
         }
-        cap.emplace(s.radius, 2.f * s.halfSegment);
-        margin = s.radius;
-        return &*cap;
-    };
-    float ma = 0.f, mb = 0.f;
-    const btConvexShape* sa = make(a, boxA, capA, ma);
-    const btConvexShape* sb = make(b, boxB, capB, mb);
-    btTransform ta(btQuaternion(a.rotation.x, a.rotation.y, a.rotation.z, a.rotation.w),
-                   btVector3(a.center.x, a.center.y, a.center.z));
-    btTransform tb(btQuaternion(b.rotation.x, b.rotation.y, b.rotation.z, b.rotation.w),
-                   btVector3(b.center.x, b.center.y, b.center.z));
-    btGjkEpaSolver2::sResults res;
-    btVector3 guess = tb.getOrigin() - ta.getOrigin();
-    if (guess.length2() < 1e-12f) guess = btVector3(1, 0, 0);
-    if (!btGjkEpaSolver2::Distance(sa, ta, sb, tb, guess, res)) return true;  // the cores intersect
-    return res.distance <= ma + mb;
+    }
+    cuts[n++] = 1.f;
+    for (int i = 1; i < n; ++i)
+        for (int j = i; j > 0 && cuts[j] < cuts[j - 1]; --j) std::swap(cuts[j], cuts[j - 1]);
+    float best = std::numeric_limits<float>::infinity();
+    for (int k = 0; k + 1 < n; ++k) {
+        float ta = cuts[k], tb = cuts[k + 1];
+        float mid = 0.5f * (ta + tb);
+        float qa = 0.f, qb = 0.f, qc = 0.f;  // qa t^2 + qb t + qc on this piece
+        for (int i = 0; i < 3; ++i) {
+            float x = p0[i] + d[i] * mid;
+            float off;
+            if (x > h[i]) off = p0[i] - h[i];
+            else if (x < -h[i]) off = p0[i] + h[i];
+            else continue;
+            qa += d[i] * d[i];
+            qb += 2.f * off * d[i];
+            qc += off * off;
+        }
+        float t = qa > 0.f ? std::clamp(-qb / (2.f * qa), ta, tb) : ta;
+        float v = std::max(0.f, (qa * t + qb) * t + qc);
+        best = std::min(best, v);
+        if (ta == tb) break;
+    }
+    return best;
+}
+
+// Squared distance between segments p1-q1 and p2-q2.
+float SegmentSegmentDistance2(const glm::vec3& p1, const glm::vec3& q1, const glm::vec3& p2, const glm::vec3& q2) {
+    glm::vec3 d1 = q1 - p1, d2 = q2 - p2, r = p1 - p2;
+    float a = glm::dot(d1, d1), e = glm::dot(d2, d2), f = glm::dot(d2, r);
+    float s = 0.f, t = 0.f;
+    const float eps = 1e-12f;
+    if (a <= eps && e <= eps) return glm::dot(r, r);
+    if (a <= eps) {
+        t = std::clamp(f / e, 0.f, 1.f);
+    } else {
+        float c = glm::dot(d1, r);
+        if (e <= eps) {
+            s = std::clamp(-c / a, 0.f, 1.f);
+        } else {
+            float b = glm::dot(d1, d2);
+            float denom = a * e - b * b;
+            s = denom > eps ? std::clamp((b * f - c * e) / denom, 0.f, 1.f) : 0.f;
+            t = (b * s + f) / e;
+            if (t < 0.f) {
+                t = 0.f;
+                s = std::clamp(-c / a, 0.f, 1.f);
+            } else if (t > 1.f) {
+                t = 1.f;
+                s = std::clamp((b - c) / a, 0.f, 1.f);
+            }
+        }
+    }
+    glm::vec3 v = (p1 + d1 * s) - (p2 + d2 * t);
+    return glm::dot(v, v);
+}
+
+// Separating-axis test of two boxes; touching counts as overlap.
+bool BoxesOverlap(const WorldShape& a, const WorldShape& b) {
+    glm::mat3 ra = glm::mat3_cast(a.rotation), rb = glm::mat3_cast(b.rotation);
+    glm::mat3 r, ar;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            r[j][i] = glm::dot(ra[i], rb[j]);             // b's axis j in a's frame
+            ar[j][i] = std::abs(r[j][i]) + 1e-6f;         // slack for near-parallel edges
+        }
+    glm::vec3 tw = b.center - a.center;
+    glm::vec3 t(glm::dot(tw, ra[0]), glm::dot(tw, ra[1]), glm::dot(tw, ra[2]));
+    const glm::vec3& ea = a.halfExtents;
+    const glm::vec3& eb = b.halfExtents;
+    for (int i = 0; i < 3; ++i) {
+        float rbv = eb.x * ar[0][i] + eb.y * ar[1][i] + eb.z * ar[2][i];
+        if (std::abs(t[i]) > ea[i] + rbv) return false;
+    }
+    for (int j = 0; j < 3; ++j) {
+        float rav = ea.x * ar[j][0] + ea.y * ar[j][1] + ea.z * ar[j][2];
+        float tj = t.x * r[j][0] + t.y * r[j][1] + t.z * r[j][2];
+        if (std::abs(tj) > rav + eb[j]) return false;
+    }
+    for (int i = 0; i < 3; ++i) {
+        int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+        for (int j = 0; j < 3; ++j) {
+            int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+            float rav = ea[i1] * ar[j][i2] + ea[i2] * ar[j][i1];
+            float rbv = eb[j1] * ar[j2][i] + eb[j2] * ar[j1][i];
+            float tl = t[i2] * r[j][i1] - t[i1] * r[j][i2];
+            if (std::abs(tl) > rav + rbv) return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -94,7 +165,16 @@ bool ShapesOverlap(const WorldShape& a0, const WorldShape& b0) {
                 return BoxDistance2(*b, a->center) <= r * r;
         }
     }
-    return GjkOverlap(*a, *b);
+    if (a->type == ColliderType::Capsule) {
+        float r = a->radius + (b->type == ColliderType::Capsule ? b->radius : 0.f);
+        if (b->type == ColliderType::Capsule)
+            return SegmentSegmentDistance2(a->segmentA(), a->segmentB(), b->segmentA(), b->segmentB()) <= r * r;
+        glm::quat inv = glm::inverse(b->rotation);
+        glm::vec3 p0 = inv * (a->segmentA() - b->center);
+        glm::vec3 p1 = inv * (a->segmentB() - b->center);
+        return SegmentBoxDistance2(p0, p1 - p0, b->halfExtents) <= r * r;
+    }
+    return BoxesOverlap(*a, *b);
 }
 
 namespace {
