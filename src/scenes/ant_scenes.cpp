@@ -61,7 +61,7 @@ NavBuildInput NavInput(glm::vec2 size, float agentRadius) {
     in.groundMax = size * 0.5f;
     in.agentRadius = agentRadius;
     in.agentHeight = 0.6f;
-    in.cellSize = 0.1f;
+    in.cellSize = 0.25f;  // open ground without obstacles: coarse cells lose nothing
     in.threads = 1;
     return in;
 }
