@@ -2,12 +2,37 @@
 
 #include <SDL.h>
 #include <epoxy/gl.h>
+#if defined(__linux__)
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
+#include <cstring>
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/input/input_system.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/ui_types.h"
+
+namespace {
+// Keeps the GL driver's modules loaded until the process ends. Mesa unloads its driver with the last
+// context, and what the driver never freed would then be reported by the leak checker without a
+// module name that its suppressions could match.
+void PinGLDriverModules() {
+#if defined(__linux__)
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            const char* n = info->dlpi_name;
+            if (n && *n && (std::strstr(n, "_dri.so") || std::strstr(n, "libgallium") || std::strstr(n, "libGLX_mesa") ||
+                            std::strstr(n, "libEGL_mesa") || std::strstr(n, "libLLVM")))
+                dlopen(n, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+#endif
+}
+}  // namespace
 
 Window::~Window() { Close(); }
 
@@ -54,6 +79,7 @@ bool Window::Open(const WindowOptions& o, std::string* error) {
         return false;
     }
     SDL_GL_MakeCurrent(window_, context_);
+    PinGLDriverModules();
     SDL_GL_SetSwapInterval(o.vsync ? 1 : 0);
     UpdateSize();
     Log::Info("[Window] {} on {}", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
