@@ -1,0 +1,501 @@
+#include "platform/nav/nav_system.h"
+
+#include <DetourCommon.h>
+#include <DetourCrowd.h>
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/log.h"
+#include "platform/nav/nav_mesh_agent.h"
+
+namespace {
+
+// How far off the navmesh a transform or a destination may be and still be snapped onto it.
+constexpr float kSnapExtents[3] = {2.5f, 3.f, 2.5f};
+constexpr float kRejoinInterval = 0.5f;  // seconds between placement attempts of an agent off the mesh
+constexpr int kQueryNodes = 2048;
+
+// Avoidance sample patterns for Medium, Good and High (divisions, rings, depth).
+constexpr unsigned char kAvoidance[3][3] = {{5, 2, 1}, {5, 2, 2}, {7, 3, 3}};
+
+glm::vec3 V(const float* p) { return {p[0], p[1], p[2]}; }
+void Put(float* dst, const glm::vec3& v) {
+    dst[0] = v.x;
+    dst[1] = v.y;
+    dst[2] = v.z;
+}
+float Dist2D(float dx, float dz) { return std::sqrt(dx * dx + dz * dz); }
+float Dist2D(const glm::vec3& a, const glm::vec3& b) { return Dist2D(a.x - b.x, a.z - b.z); }
+float Dist2D(const float* a, const float* b) { return Dist2D(a[0] - b[0], a[2] - b[2]); }
+
+bool Pending(unsigned char s) {
+    return s == DT_CROWDAGENT_TARGET_REQUESTING || s == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
+           s == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
+}
+
+static_assert(sizeof(dtPolyRef) == sizeof(unsigned), "NavSystem passes polygon references as unsigned");
+
+glm::vec3 Ground(const NavMeshAgent& a) { return a.transform().position() - glm::vec3(0, a.baseOffset, 0); }
+
+}  // namespace
+
+struct NavSystem::Impl {
+    dtCrowd* crowd = nullptr;
+    dtNavMeshQuery* query = nullptr;
+    dtQueryFilter filter;
+
+    ~Impl() { Free(); }
+    void Free() {
+        if (crowd) dtFreeCrowd(crowd);
+        if (query) dtFreeNavMeshQuery(query);
+        crowd = nullptr;
+        query = nullptr;
+    }
+    dtPolyRef Nearest(const glm::vec3& p, float* out) const {
+        float c[3];
+        Put(c, p);
+        dtPolyRef ref = 0;
+        if (!query || dtStatusFailed(query->findNearestPoly(c, kSnapExtents, &filter, &ref, out))) return 0;
+        return ref;
+    }
+};
+
+NavSystem::NavSystem() : impl_(std::make_unique<Impl>()) {}
+
+NavSystem::~NavSystem() {
+    for (NavMeshAgent* a : agents_) {
+        a->system_ = nullptr;
+        a->listIndex_ = -1;
+        a->crowdIndex_ = -1;
+    }
+}
+
+int NavSystem::crowdAgentCount() const {
+    int n = 0;
+    for (const NavMeshAgent* a : agents_) n += a->crowdIndex_ >= 0;
+    return n;
+}
+
+void NavSystem::SetNavMesh(std::shared_ptr<NavMeshData> data) {
+    for (NavMeshAgent* a : agents_) {
+        a->crowdIndex_ = -1;
+        a->ClearPathState();
+    }
+    impl_->Free();
+    capacity_ = 0;
+    mesh_ = std::move(data);
+    if (!mesh_) return;
+    impl_->query = dtAllocNavMeshQuery();
+    if (!impl_->query || dtStatusFailed(impl_->query->init(mesh_->navMesh(), kQueryNodes))) {
+        Log::Error("navmesh query could not be created; navigation is off");
+        impl_->Free();
+        mesh_.reset();
+        return;
+    }
+    int cap = std::max(settings.initialCapacity, 16);
+    while (cap < static_cast<int>(agents_.size()) + 1) cap *= 2;
+    CreateCrowd(cap);
+}
+
+void NavSystem::CreateCrowd(int capacity) {
+    if (impl_->crowd) dtFreeCrowd(impl_->crowd);
+    impl_->crowd = dtAllocCrowd();
+    float maxRadius = mesh_->input().agentRadius;
+    for (const NavMeshAgent* a : agents_) maxRadius = std::max(maxRadius, a->radius);
+    if (!impl_->crowd || !impl_->crowd->init(capacity, maxRadius, mesh_->navMesh())) {
+        Log::Error("navigation crowd of {} agents could not be created", capacity);
+        if (impl_->crowd) dtFreeCrowd(impl_->crowd);
+        impl_->crowd = nullptr;
+        capacity_ = 0;
+        return;
+    }
+    capacity_ = capacity;
+    dtObstacleAvoidanceParams p = *impl_->crowd->getObstacleAvoidanceParams(0);
+    for (int i = 0; i < 3; ++i) {
+        p.velBias = 0.5f;
+        p.horizTime = settings.avoidanceHorizon;
+        p.weightDesVel = settings.avoidanceDesiredWeight;
+        p.weightCurVel = settings.avoidanceCurrentWeight;
+        p.weightSide = settings.avoidanceSideWeight;
+        p.weightToi = settings.avoidanceToiWeight;
+        p.adaptiveDivs = kAvoidance[i][0];
+        p.adaptiveRings = kAvoidance[i][1];
+        p.adaptiveDepth = kAvoidance[i][2];
+        impl_->crowd->setObstacleAvoidanceParams(i, &p);
+    }
+    for (NavMeshAgent* a : agents_) {
+        a->crowdIndex_ = -1;
+        a->lastPlaceAttempt_ = -1e9f;
+        JoinCrowd(*a);
+    }
+}
+
+// ---- registration
+
+void NavSystem::Register(NavMeshAgent& a) {
+    if (a.system_ == this) return;
+    a.system_ = this;
+    a.listIndex_ = static_cast<int>(agents_.size());
+    agents_.push_back(&a);
+    a.lastPlaceAttempt_ = -1e9f;
+    JoinCrowd(a);
+}
+
+void NavSystem::Unregister(NavMeshAgent& a) {
+    if (a.system_ != this) return;
+    LeaveCrowd(a);
+    // Keeps registration order, so the crowd's work is handed out the same way on every run.
+    agents_.erase(agents_.begin() + a.listIndex_);
+    for (size_t i = static_cast<size_t>(a.listIndex_); i < agents_.size(); ++i) agents_[i]->listIndex_ = static_cast<int>(i);
+    a.system_ = nullptr;
+    a.listIndex_ = -1;
+}
+
+bool NavSystem::JoinCrowd(NavMeshAgent& a) {
+    if (!impl_->crowd || a.crowdIndex_ >= 0) return a.crowdIndex_ >= 0;
+    a.lastPlaceAttempt_ = Time::time;
+    float at[3];
+    if (!impl_->Nearest(Ground(a), at)) {
+        if (!a.warnedOffMesh_) {
+            glm::vec3 p = a.transform().position();
+            Log::Warning("navigation agent '{}' at ({:.2f}, {:.2f}, {:.2f}) is not close enough to the navmesh", a.name(),
+                         p.x, p.y, p.z);
+            a.warnedOffMesh_ = true;
+        }
+        return false;
+    }
+    dtCrowdAgentParams params{};  // SyncParams below fills in the rest
+    params.radius = a.radius;
+    params.height = a.height;
+    params.collisionQueryRange = a.radius * settings.collisionQueryRange;
+    params.pathOptimizationRange = a.radius * settings.pathOptimizationRange;
+    params.userData = &a;
+    const int idx = impl_->crowd->addAgent(at, &params);
+    if (idx < 0) {
+        CreateCrowd(capacity_ * 2);  // re-joins every registered agent, this one included
+        return a.crowdIndex_ >= 0;
+    }
+    a.crowdIndex_ = idx;
+    a.warnedOffMesh_ = false;
+    a.sent_ = {};
+    a.simPosition_ = V(at);
+    a.velocity_ = glm::vec3(0.f);
+    a.hasCorner_ = false;
+    if (a.updatePosition) {
+        a.transform().SetPosition(a.simPosition_ + glm::vec3(0, a.baseOffset, 0));
+        a.lastWritten_ = a.transform().position();
+        a.wroteTransform_ = true;
+    }
+    if (a.hasDestination_) {
+        a.destinationDirty_ = true;
+        a.lastFullPlan_ = -1e9f;
+    }
+    SyncParams(a, 0);
+    return true;
+}
+
+void NavSystem::LeaveCrowd(NavMeshAgent& a) {
+    if (a.crowdIndex_ >= 0 && impl_->crowd) impl_->crowd->removeAgent(a.crowdIndex_);
+    a.crowdIndex_ = -1;
+    a.ClearPathState();
+}
+
+// ---- per-agent steps before the crowd update
+
+void NavSystem::SyncParams(NavMeshAgent& a, int frameSlot) {
+    dtCrowd* crowd = impl_->crowd;
+    const float maxSpeed = (a.isStopped_ || a.holding_) ? 0.f : a.speed;
+    using Q = ObstacleAvoidanceType;
+    const Q q = a.obstacleAvoidanceType;
+    const int avoid = static_cast<int>(q);
+    const bool avoiding = q >= Q::Good || (q == Q::Medium && Time::time < a.avoidUntil_);
+    const float range = a.radius * (avoiding ? settings.avoidanceQueryRange : settings.collisionQueryRange);
+    NavMeshAgent::Sent& s = a.sent_;
+    if (s.speed != maxSpeed || s.acceleration != a.acceleration || s.radius != a.radius || s.height != a.height ||
+        s.range != range || s.avoidance != avoid) {
+        dtCrowdAgentParams p = crowd->getAgent(a.crowdIndex_)->params;
+        p.maxSpeed = maxSpeed;
+        p.maxAcceleration = a.acceleration;
+        p.radius = a.radius;
+        p.height = a.height;
+        p.collisionQueryRange = range;
+        p.pathOptimizationRange = a.radius * settings.pathOptimizationRange;
+        p.separationWeight = settings.separationWeight;
+        p.obstacleAvoidanceType = static_cast<unsigned char>(std::max(0, avoid - 2));
+        crowd->updateAgentParameters(a.crowdIndex_, &p);
+        s = {maxSpeed, a.acceleration, a.radius, a.height, range, avoid};
+    }
+    unsigned char flags = 0;
+    if (settings.anticipateTurns) flags |= DT_CROWD_ANTICIPATE_TURNS;
+    if (settings.separation && q >= Q::Low) flags |= DT_CROWD_SEPARATION;
+    if (settings.optimizeTopology) flags |= DT_CROWD_OPTIMIZE_TOPO;
+    if (avoiding) flags |= DT_CROWD_OBSTACLE_AVOIDANCE;
+    // The shortcut raycast is the dearest step after avoidance; a few frames' delay costs nothing visible.
+    if (settings.visibilityInterval > 0 && (frame_ + frameSlot) % settings.visibilityInterval == 0)
+        flags |= DT_CROWD_OPTIMIZE_VIS;
+    crowd->getEditableAgent(a.crowdIndex_)->params.updateFlags = flags;
+}
+
+void NavSystem::FollowMovedTransform(NavMeshAgent& a) {
+    // With position updates on, someone else moved the transform: the agent goes there.
+    if (a.updatePosition && a.wroteTransform_ && glm::distance(a.transform().position(), a.lastWritten_) > 1e-4f)
+        MoveSimulated(a, Ground(a));
+}
+
+void NavSystem::KeepLeashed(NavMeshAgent& a) {
+    const glm::vec3 ground = Ground(a);
+    const dtCrowdAgent* ag = impl_->crowd->getAgent(a.crowdIndex_);
+    const glm::vec3 sim = V(ag->npos);
+    const float d = Dist2D(sim, ground);
+    const float leash = a.effectiveLeash();
+    if (d <= leash) return;
+    glm::vec3 clamp = ground + (sim - ground) * (leash / d);
+    clamp.y = sim.y;
+    ++stats_.leashed;
+    MoveSimulated(a, clamp);
+}
+
+void NavSystem::MoveSimulated(NavMeshAgent& a, const glm::vec3& groundPos) {
+    if (a.crowdIndex_ < 0 || !impl_->crowd) {
+        if (a.updatePosition) a.transform().SetPosition(groundPos + glm::vec3(0, a.baseOffset, 0));
+        return;
+    }
+    dtCrowdAgent* ag = impl_->crowd->getEditableAgent(a.crowdIndex_);
+    float want[3];
+    Put(want, groundPos);
+    const float near = std::max(a.radius, 0.25f);
+    bool slid = ag->corridor.getPathCount() > 0 && ag->corridor.movePosition(want, impl_->query, &impl_->filter);
+    if (slid && Dist2D(ag->corridor.getPos(), want) > near) {
+        // Short of the point: fine if the point is off the mesh and this is as close as the mesh gets.
+        float snapped[3];
+        slid = impl_->Nearest(groundPos, snapped) && Dist2D(snapped, ag->corridor.getPos()) <= near;
+    }
+    if (slid) {
+        dtVcopy(ag->npos, ag->corridor.getPos());
+    } else if (!Replace(a, groundPos)) {  // a jump beyond what a slide along the surface reaches
+        return;
+    }
+    a.simPosition_ = V(ag->npos);
+    if (a.updatePosition) {
+        a.transform().SetPosition(a.simPosition_ + glm::vec3(0, a.baseOffset, 0));
+        a.lastWritten_ = a.transform().position();
+        a.wroteTransform_ = true;
+    }
+}
+
+bool NavSystem::Replace(NavMeshAgent& a, const glm::vec3& groundPos) {
+    float at[3];
+    const dtPolyRef ref = impl_->Nearest(groundPos, at);
+    if (!ref) return false;
+    dtCrowdAgent* ag = impl_->crowd->getEditableAgent(a.crowdIndex_);
+    ag->corridor.reset(ref, at);
+    ag->boundary.reset();
+    ag->partial = false;
+    ag->topologyOptTime = 0;
+    ag->targetReplanTime = 0;
+    ag->nneis = 0;
+    ag->ncorners = 0;
+    ag->desiredSpeed = 0;
+    dtVcopy(ag->npos, at);
+    dtVset(ag->vel, 0, 0, 0);
+    dtVset(ag->dvel, 0, 0, 0);
+    dtVset(ag->nvel, 0, 0, 0);
+    dtVset(ag->disp, 0, 0, 0);
+    ag->state = DT_CROWDAGENT_STATE_WALKING;
+    a.simPosition_ = V(at);
+    a.velocity_ = glm::vec3(0.f);
+    // The corridor now starts elsewhere; plan again toward the same end.
+    if (ag->targetState == DT_CROWDAGENT_TARGET_VALID || Pending(ag->targetState)) {
+        float target[3];
+        dtVcopy(target, ag->targetPos);
+        FullPlan(a, ag->targetRef, target);
+    }
+    return true;
+}
+
+void NavSystem::FullPlan(NavMeshAgent& a, unsigned ref, const float* pos) {
+    impl_->crowd->requestMoveTarget(a.crowdIndex_, ref, pos);
+    ++stats_.fullPlans;
+    a.lastFullPlan_ = Time::time;
+    a.pathPending_ = true;
+}
+
+void NavSystem::ApplyDestination(NavMeshAgent& a, int& planBudget) {
+    if (!a.destinationDirty_) return;
+    dtCrowdAgent* ag = impl_->crowd->getEditableAgent(a.crowdIndex_);
+    float dest[3];
+    Put(dest, a.destination_);
+    const float tol = std::max(0.02f, settings.retargetTolerance * Dist2D(dest, ag->npos));
+    const unsigned char state = ag->targetState;
+
+    // Fast path: slide the end of a complete path after a destination that moved a little.
+    if (state == DT_CROWDAGENT_TARGET_VALID && !ag->partial && ag->corridor.getPathCount() > 0) {
+        if (Dist2D(dest, ag->targetPos) <= tol) {
+            a.destinationDirty_ = false;
+            return;
+        }
+        if (ag->corridor.moveTargetPosition(dest, impl_->query, &impl_->filter) &&
+            Dist2D(ag->corridor.getTarget(), dest) <= tol) {
+            dtVcopy(ag->targetPos, ag->corridor.getTarget());
+            ag->targetRef = ag->corridor.getLastPoly();
+            a.destinationDirty_ = false;
+            ++stats_.slides;
+            return;
+        }
+    }
+    // A search already under way toward nearly the same point finishes first.
+    const bool idle = state == DT_CROWDAGENT_TARGET_NONE || state == DT_CROWDAGENT_TARGET_VELOCITY;
+    if ((Pending(state) && Dist2D(dest, ag->targetPos) <= tol) ||
+        (!idle && Time::time - a.lastFullPlan_ < settings.minReplanInterval) || planBudget <= 0) {
+        ++stats_.deferred;  // stays dirty
+        return;
+    }
+
+    float snapped[3];
+    const dtPolyRef ref = impl_->Nearest(a.destination_, snapped);
+    a.destinationDirty_ = false;
+    if (!ref) {
+        impl_->crowd->resetMoveTarget(a.crowdIndex_);
+        a.hasPath_ = false;
+        a.pathPending_ = false;
+        return;
+    }
+    // An off-mesh destination whose nearest point is where the path already ends.
+    if (state == DT_CROWDAGENT_TARGET_VALID && !ag->partial && Dist2D(snapped, ag->targetPos) <= tol) return;
+    --planBudget;
+    FullPlan(a, ref, snapped);
+}
+
+// ---- the update
+
+void NavSystem::OnUpdate() {
+    if (Time::deltaTime <= 0) return;  // paused: nothing walks
+    Step(Time::deltaTime);
+}
+
+void NavSystem::Step(float dt) {
+    if (!impl_->crowd || dt <= 0) return;
+    ++frame_;
+    stats_ = {};
+    int budget = settings.maxFullPlansPerUpdate;
+    for (size_t i = 0; i < agents_.size(); ++i) {
+        NavMeshAgent& a = *agents_[i];
+        if (a.destroyed()) {
+            LeaveCrowd(a);  // its OnDisable comes at the end of the frame
+            continue;
+        }
+        if (a.crowdIndex_ < 0) {
+            if (Time::time - a.lastPlaceAttempt_ < kRejoinInterval || !JoinCrowd(a)) continue;
+        }
+        SyncParams(a, static_cast<int>(i));
+        FollowMovedTransform(a);
+        ApplyDestination(a, budget);
+    }
+    impl_->crowd->update(dt, nullptr);
+    for (NavMeshAgent* a : agents_) {
+        if (a->crowdIndex_ < 0) continue;
+        ReadBack(*a, dt);
+        ++stats_.agents;
+    }
+}
+
+void NavSystem::ReadBack(NavMeshAgent& a, float dt) {
+    if (!a.updatePosition) KeepLeashed(a);
+    const dtCrowdAgent* ag = impl_->crowd->getAgent(a.crowdIndex_);
+    const float moved = Dist2D(a.simPosition_, V(ag->npos));  // collisions push positions, not velocities
+    a.simPosition_ = V(ag->npos);
+    a.velocity_ = V(ag->vel);
+    a.pathPending_ = Pending(ag->targetState);
+    a.hasPath_ = ag->targetState == DT_CROWDAGENT_TARGET_VALID;
+    a.hasCorner_ = a.hasPath_ && ag->ncorners > 0;
+    if (a.hasCorner_) a.steeringCorner_ = V(ag->cornerVerts);
+
+    // Remaining distance along the corners, then straight on to the end if it lies beyond them.
+    float remaining = 0;
+    a.pathEndKnown_ = false;
+    if (a.hasPath_) {
+        glm::vec3 from = a.simPosition_;
+        for (int i = 0; i < ag->ncorners; ++i) {
+            glm::vec3 c = V(&ag->cornerVerts[i * 3]);
+            remaining += Dist2D(from, c);
+            from = c;
+        }
+        a.pathEndKnown_ = ag->ncorners == 0 || (ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END);
+        if (!a.pathEndKnown_) remaining += Dist2D(from, V(ag->targetPos));
+    }
+    a.remaining_ = remaining;
+
+    // Brake so as to halt at stoppingDistance; walk again once the end has moved clearly beyond it.
+    if (a.stoppingDistance > 0 && a.hasPath_ && a.pathEndKnown_) {
+        const float v2 = glm::dot(a.velocity_, a.velocity_);
+        const float braking = a.acceleration > 0 ? v2 / (2.f * a.acceleration) : 0.f;
+        if (!a.holding_ && remaining <= a.stoppingDistance + braking) a.holding_ = true;
+        else if (a.holding_ && remaining > a.stoppingDistance + std::max(0.05f, 0.1f * a.stoppingDistance)) a.holding_ = false;
+    } else {
+        a.holding_ = false;
+    }
+
+    // Held up by others on the way: separation alone deadlocks two agents meeting head-on, so both step
+    // to their right (and a Medium agent starts avoiding for a while).
+    const float tried = Dist2D(a.velocity_.x, a.velocity_.z) * dt;
+    if (a.obstacleAvoidanceType >= ObstacleAvoidanceType::Low && a.hasCorner_ && ag->nneis > 0 && !a.holding_ &&
+        !a.isStopped_ && remaining > settings.blockedMinRemaining && tried > 0.2f * a.speed * dt &&
+        moved < settings.blockedSpeed * tried) {
+        a.avoidUntil_ = Time::time + settings.avoidanceHold;
+        const float dx = a.steeringCorner_.x - a.simPosition_.x, dz = a.steeringCorner_.z - a.simPosition_.z;
+        const float len = Dist2D(dx, dz);
+        if (settings.sidestep > 0 && len > 1e-3f) {
+            dtCrowdAgent* e = impl_->crowd->getEditableAgent(a.crowdIndex_);
+            const float k = settings.sidestep * a.speed / len;
+            e->vel[0] += dz * k;
+            e->vel[2] -= dx * k;
+            const float v = Dist2D(e->vel[0], e->vel[2]);
+            if (v > a.speed) dtVscale(e->vel, e->vel, a.speed / v);
+        }
+    }
+
+    if (a.updatePosition) {
+        a.transform().SetPosition(a.simPosition_ + glm::vec3(0, a.baseOffset, 0));
+        a.lastWritten_ = a.transform().position();
+        a.wroteTransform_ = true;
+    }
+    if (a.updateRotation) {
+        if (a.velocity_.x * a.velocity_.x + a.velocity_.z * a.velocity_.z > 1e-4f) {
+            const glm::quat want = glm::angleAxis(std::atan2(a.velocity_.x, a.velocity_.z), glm::vec3(0, 1, 0));
+            a.transform().SetRotation(Quat::RotateTowards(a.transform().rotation(), want, a.angularSpeed * dt));
+        }
+    }
+}
+
+// ---- calls from agents and game code
+
+bool NavSystem::Warp(NavMeshAgent& a, const glm::vec3& groundPos) {
+    if (a.crowdIndex_ < 0 || !impl_->crowd) {
+        a.transform().SetPosition(groundPos + glm::vec3(0, a.baseOffset, 0));
+        return false;
+    }
+    if (!Replace(a, groundPos)) return false;
+    a.transform().SetPosition(a.simPosition_ + glm::vec3(0, a.baseOffset, 0));
+    a.lastWritten_ = a.transform().position();
+    a.wroteTransform_ = true;
+    return true;
+}
+
+void NavSystem::ResetPath(NavMeshAgent& a) {
+    if (a.crowdIndex_ >= 0 && impl_->crowd) impl_->crowd->resetMoveTarget(a.crowdIndex_);
+    a.ClearPathState();
+}
+
+bool NavSystem::SamplePosition(const glm::vec3& p, float maxDistance, glm::vec3* hit) const {
+    if (!impl_->query) return false;
+    float c[3], ext[3] = {maxDistance, maxDistance, maxDistance}, out[3];
+    Put(c, p);
+    dtPolyRef ref = 0;
+    if (dtStatusFailed(impl_->query->findNearestPoly(c, ext, &impl_->filter, &ref, out)) || !ref) return false;
+    if (glm::distance(V(out), p) > maxDistance) return false;
+    if (hit) *hit = V(out);
+    return true;
+}

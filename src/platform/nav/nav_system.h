@@ -1,0 +1,107 @@
+#pragma once
+// The navigation system: holds the installed navmesh and the crowd of agents walking on it.
+#include <memory>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/core/engine.h"
+#include "platform/nav/nav_mesh_builder.h"
+
+class NavMeshAgent;
+class dtCrowd;
+class dtNavMeshQuery;
+
+// Crowd tuning; read when a navmesh is installed (SetNavMesh again to apply changes).
+struct NavCrowdSettings {
+    int initialCapacity = 128;          // grows when more agents join
+    float collisionQueryRange = 2.5f;   // neighbours and walls gathered within this many radii
+    float avoidanceQueryRange = 5.f;    // the same while avoiding: it needs to see others coming
+    float pathOptimizationRange = 12.f; // shortcut raycasts reach this many radii ahead
+    float separationWeight = 2.f;
+    float avoidanceHorizon = 2.5f;      // seconds ahead avoidance looks for collisions
+    float avoidanceDesiredWeight = 2.f; // pull toward the wanted velocity against the collision penalties
+    float avoidanceCurrentWeight = 0.75f;
+    float avoidanceSideWeight = 0.75f;
+    float avoidanceToiWeight = 2.5f;
+    // An agent is held up when, far from its end, it covers under blockedSpeed of the way its velocity
+    // asks for. It then side-steps to its right (a share of its speed) and, at Medium, avoids for a while.
+    float blockedSpeed = 0.5f;
+    float blockedMinRemaining = 1.f;
+    float sidestep = 0.4f;
+    float avoidanceHold = 1.f;
+    bool anticipateTurns = true;
+    bool separation = true;
+    bool optimizeTopology = true;       // re-searches one agent's path per update, for corridors slid after a moving end
+    int visibilityInterval = 4;         // frames between one agent's shortcut raycasts (agents staggered); 0: never
+    int maxFullPlansPerUpdate = 16;     // new path searches started per update; the rest wait a frame
+    float minReplanInterval = 0.25f;    // seconds between full path searches of one agent
+    float retargetTolerance = 0.08f;    // a moving destination may drift this fraction of the agent's distance
+                                        // to it before the path's end is slid after it
+};
+
+// What the last update did, for tuning and benchmarks.
+struct NavUpdateStats {
+    int agents = 0;         // simulated
+    int fullPlans = 0;      // path searches started
+    int slides = 0;         // path ends slid after a moving destination
+    int deferred = 0;       // destination changes left for a later update
+    int leashed = 0;        // simulated positions pulled back toward their transforms
+};
+
+class NavSystem : public EngineSystem {
+public:
+    static NavSystem& Get() { return Engine::Get().System<NavSystem>(); }
+
+    NavSystem();
+    ~NavSystem() override;
+
+    // Main thread. Agents already enabled join the crowd at their transforms; nullptr clears.
+    void SetNavMesh(std::shared_ptr<NavMeshData> data);
+    void ClearNavMesh() { SetNavMesh(nullptr); }
+    const std::shared_ptr<NavMeshData>& navMesh() const { return mesh_; }
+    bool hasNavMesh() const { return mesh_ != nullptr; }
+
+    // Nearest navmesh point within maxDistance horizontally (and the same vertically) of p.
+    bool SamplePosition(const glm::vec3& p, float maxDistance, glm::vec3* hit) const;
+
+    NavCrowdSettings settings;
+
+    int agentCount() const { return static_cast<int>(agents_.size()); }
+    int crowdAgentCount() const;
+    int crowdCapacity() const { return capacity_; }
+    const NavUpdateStats& lastUpdate() const { return stats_; }
+
+    void OnUpdate() override;
+    void OnSceneUnloaded() override { ClearNavMesh(); }
+
+    // Used by NavMeshAgent.
+    void Register(NavMeshAgent& a);
+    void Unregister(NavMeshAgent& a);
+    bool Warp(NavMeshAgent& a, const glm::vec3& groundPos);
+    void MoveSimulated(NavMeshAgent& a, const glm::vec3& groundPos);
+    void ResetPath(NavMeshAgent& a);
+
+    // Advances the crowd by dt seconds; OnUpdate calls it with the frame's scaled time.
+    void Step(float dt);
+
+private:
+    struct Impl;
+    void CreateCrowd(int capacity);
+    bool JoinCrowd(NavMeshAgent& a);
+    void LeaveCrowd(NavMeshAgent& a);
+    void SyncParams(NavMeshAgent& a, int frameSlot);
+    void FollowMovedTransform(NavMeshAgent& a);
+    void KeepLeashed(NavMeshAgent& a);
+    bool Replace(NavMeshAgent& a, const glm::vec3& groundPos);
+    void ApplyDestination(NavMeshAgent& a, int& planBudget);
+    void FullPlan(NavMeshAgent& a, unsigned ref, const float* pos);
+    void ReadBack(NavMeshAgent& a, float dt);
+
+    std::unique_ptr<Impl> impl_;
+    std::shared_ptr<NavMeshData> mesh_;
+    std::vector<NavMeshAgent*> agents_;  // enabled agents in registration order; each removes itself in OnDisable
+    int capacity_ = 0;
+    int frame_ = 0;
+    NavUpdateStats stats_;
+};

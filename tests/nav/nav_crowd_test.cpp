@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include "nav/nav_fixture.h"
+
+namespace {
+
+constexpr float kR = 0.3f;
+
+// Pairs closer than 70% of two radii, as a share of the pairs within four radii (grid-free: small crowds).
+struct Spacing {
+    int close = 0, overlapping = 0;
+    float closest = 1e9f;
+    void Sample(const std::vector<NavMeshAgent*>& agents) {
+        for (size_t i = 0; i < agents.size(); ++i)
+            for (size_t j = i + 1; j < agents.size(); ++j) {
+                float d = Flat(agents[i]->transform().position(), agents[j]->transform().position());
+                closest = std::min(closest, d);
+                if (d > 4 * kR) continue;
+                ++close;
+                overlapping += d < 0.7f * 2 * kR;
+            }
+    }
+    double share() const { return close ? static_cast<double>(overlapping) / close : 0.0; }
+};
+
+TEST(NavCrowd, TwoBlocksCrossHeadOnWithoutWalkingThroughEachOther) {
+    TestWorld world;
+    NavSystem::Get().SetNavMesh(Bake(SquareMap(12, {}, kR)));
+    std::vector<NavMeshAgent*> agents;
+    std::vector<glm::vec3> goals;
+    for (int side = 0; side < 2; ++side)
+        for (int i = 0; i < 16; ++i) {
+            float x = (side ? 6.f : -6.f) + static_cast<float>(i % 4) - 1.5f;
+            float z = static_cast<float>(i / 4) - 1.5f;
+            auto& a = SpawnAgent({x, 0, z}, kR);
+            a.speed = 3.f;
+            agents.push_back(&a);
+            goals.push_back({-x, 0, z});
+        }
+    for (size_t i = 0; i < agents.size(); ++i) agents[i]->SetDestination(goals[i]);
+    Spacing spacing;
+    auto allHome = [&] {
+        for (size_t i = 0; i < agents.size(); ++i)
+            if (Flat(agents[i]->transform().position(), goals[i]) > 0.4f) return false;
+        return true;
+    };
+    bool arrived = RunUntil(world, 25, [&] {
+        spacing.Sample(agents);
+        return allHome();
+    });
+    EXPECT_TRUE(arrived);
+    EXPECT_LT(spacing.share(), 0.02);
+    EXPECT_GT(spacing.closest, 0.35f * 2 * kR);
+}
+
+TEST(NavCrowd, TwoAgentsHeadOnOnOneLineGetPastEachOther) {
+    TestWorld world;
+    NavSystem::Get().SetNavMesh(Bake(SquareMap(12, {}, kR)));
+    auto& a = SpawnAgent({-5, 0, 0}, kR);
+    auto& b = SpawnAgent({5, 0, 0}, kR);
+    a.SetDestination({5, 0, 0});
+    b.SetDestination({-5, 0, 0});
+    Spacing spacing;
+    std::vector<NavMeshAgent*> both{&a, &b};
+    bool passed = RunUntil(world, 12, [&] {
+        spacing.Sample(both);
+        return Flat(a.transform().position(), {5, 0, 0}) < 0.2f && Flat(b.transform().position(), {-5, 0, 0}) < 0.2f;
+    });
+    EXPECT_TRUE(passed);
+    EXPECT_GT(spacing.closest, 0.7f * 2 * kR);
+}
+
+TEST(NavCrowd, FollowersPackedAroundAMovingLeaderReachTheirSlots) {
+    TestWorld world;
+    NavSystem::Get().SetNavMesh(Bake(SquareMap(15, {}, kR)));
+    auto& leader = Engine::Get().CreateObject("leader");
+    leader.transform().SetPosition({-10, 0, 0});
+    struct Follower {
+        NavMeshAgent* agent;
+        glm::vec3 slot;
+        glm::vec3 vel{0.f};
+    };
+    std::vector<Follower> followers;
+    std::vector<NavMeshAgent*> agents;
+    // Three rings, 0.75 apart along and across: room for every follower but little to spare.
+    int ring = 0, inRing = 0;
+    for (int i = 0; i < 36; ++i) {
+        float r = 1.f + 0.75f * static_cast<float>(ring);
+        int perRing = static_cast<int>(2 * 3.14159f * r / 0.75f);
+        float ang = 6.2831853f * static_cast<float>(inRing) / static_cast<float>(perRing);
+        glm::vec3 slot(r * std::cos(ang), 0, r * std::sin(ang));
+        if (++inRing == perRing) inRing = 0, ++ring;
+        auto& a = SpawnAgent(leader.transform().position() + glm::vec3(0, 0, 0.01f * static_cast<float>(i)) + slot * 1.6f, kR);
+        a.updatePosition = false;
+        a.speed = 4.5f;
+        a.acceleration = 20.f;
+        followers.push_back({&a, slot});
+        agents.push_back(&a);
+    }
+    // The game's follower step: chase the slot through the agent, smoothing toward its next position.
+    auto step = [&] {
+        const float dt = static_cast<float>(world.frame);
+        for (auto& f : followers) {
+            glm::vec3 slot = leader.transform().position() + f.slot;
+            Transform& t = f.agent->transform();
+            if (Flat(t.position(), slot) <= 0.2f) continue;
+            f.agent->SetDestination(slot);
+            glm::vec3 d = f.agent->nextPosition() - t.position();
+            t.SetPosition(t.position() + d * std::min(1.f, dt / 0.1f));
+        }
+        world.Step();
+    };
+    Spacing spacing;
+    for (int i = 0; i < 360; ++i) {  // the leader walks 12 units at 2 per second
+        leader.transform().Translate({2.f * static_cast<float>(world.frame), 0, 0});
+        step();
+        if (i > 120) spacing.Sample(agents);
+    }
+    for (int i = 0; i < 240; ++i) step();
+    int atSlot = 0;
+    float worst = 0;
+    for (auto& f : followers) {
+        float d = Flat(f.agent->transform().position(), leader.transform().position() + f.slot);
+        atSlot += d <= 0.25f;
+        worst = std::max(worst, d);
+    }
+    EXPECT_GE(atSlot, 33) << "worst " << worst;
+    EXPECT_LT(worst, 0.75f);
+    EXPECT_LT(spacing.share(), 0.03);
+}
+
+}  // namespace
