@@ -6,6 +6,7 @@
 #include "app/fb_utils.h"
 #include "app/game_constant.h"
 #include "match/game_controller.h"
+#include "match/match_events.h"
 #include "match/team.h"
 #include "platform/pool/pool.h"
 #include "ui/score_item.h"
@@ -111,6 +112,18 @@ std::vector<std::string> ScoreBoard::DescribeRows(int winScore) const {
         rows.push_back(fmt::format("#{} {} {}/{}{}", rank++, name, total, winScore, t->completed ? " done" : ""));
     }
     return rows;
+}
+
+void ScoreBoard::Update() {
+    // The terminal demo's view of the panel: the rows every few seconds of play.
+    float interval = MatchEvents::scoreboardInterval();
+    if (interval <= 0 || _scoreItems.empty()) return;
+    printCounter_ += Time::deltaTime;
+    if (printCounter_ > interval) {
+        printCounter_ = 0;
+        GameController* gc = GameController::Instance();
+        MatchEvents::PrintScoreboard(DescribeRows(gc ? gc->winScore : 0));
+    }
 }
 
 void ScoreBoard::OnDestroy() {

@@ -36,9 +36,11 @@ public:
     // "#1 You 40/100" per team in ranking order (teams not ranked yet in team order), for the console.
     std::vector<std::string> DescribeRows(int winScore) const;
 
+    void Update() override;
     void OnDestroy() override;
 
 private:
+    float printCounter_ = 0;
     bool listening_ = false;
     std::vector<ScoreItem*> ordered_;  // reused by every update
 };

@@ -1,0 +1,40 @@
+#pragma once
+// The balance lab: plays N matches of one level headless, the player's team driven by the
+// autopilot, and reports the player's win rate, the mean match length and how often each bot
+// strategy reaches the podium.
+//   sugarcolony --headless --tournament 20 --level 5 --seed 7 --json
+#include <cstdint>
+#include <iosfwd>
+#include <map>
+#include <string>
+
+struct TournamentOptions {
+    int matches = 10;
+    int level = 1;
+    uint64_t seed = 1;        // match i plays with seed + i
+    bool json = false;        // one JSON object instead of a table
+    double maxSeconds = 900;  // game seconds after which an unfinished match counts as lost
+    std::ostream* out = nullptr;  // std::cout when null
+};
+
+struct TournamentStats {
+    int matches = 0;
+    int wins = 0;
+    int timeouts = 0;
+    double totalSeconds = 0;          // play time of the finished matches
+    int finished = 0;
+    double totalPlayerRank = 0;
+    std::map<std::string, int> botsPlayed;    // by strategy name ("DUMB")
+    std::map<std::string, int> botsOnPodium;
+
+    double playerWinRate() const { return matches ? static_cast<double>(wins) / matches : 0.0; }
+    double meanMatchSeconds() const { return finished ? totalSeconds / finished : 0.0; }
+};
+
+// Plays the matches and collects the figures (no output).
+TournamentStats PlayTournament(const TournamentOptions& options);
+// Plays and prints; returns the process exit code (0, or 2 when nothing could be played).
+int RunTournament(const TournamentOptions& options);
+// The printed forms.
+std::string TournamentJson(const TournamentOptions& options, const TournamentStats& stats);
+std::string TournamentTable(const TournamentOptions& options, const TournamentStats& stats);
