@@ -6,6 +6,7 @@
 #include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
 
+#include "platform/core/log.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 
@@ -21,12 +22,14 @@ bool SameQuat(const glm::quat& a, const glm::quat& b) { return a.x == b.x && a.y
 // What a Bullet object in the dynamics world stands for (user index); its layer is user index 2.
 enum ObjectKind { kBodyObject = 1, kStaticColliderObject = 2, kGroundObject = 3 };
 
+constexpr int kMaxHandles = 32768;  // per broadphase
+
 // Sweep and prune over the playable volume: most colliders stand still or move a little each step,
 // which keeps its sorted axes nearly in order; a tree re-collides every leaf that leaves its margin.
 std::unique_ptr<btBroadphaseInterface> MakeBroadphase() {
     // No raycast accelerator: it mirrors every move into a tree; queries scan the proxies instead.
-    return std::make_unique<bt32BitAxisSweep3>(btVector3(-1024, -256, -1024), btVector3(1024, 768, 1024), 32768,
-                                               nullptr, true);
+    return std::make_unique<bt32BitAxisSweep3>(btVector3(-1024, -256, -1024), btVector3(1024, 768, 1024),
+                                               static_cast<unsigned>(kMaxHandles), nullptr, true);
 }
 
 // Padding of contact proxies: a walking ant crosses it in a few steps.
@@ -102,6 +105,7 @@ void PhysicsWorld::SetGravity(const glm::vec3& g) {
 
 void PhysicsWorld::EnsureGround(float height) {
     if (ground_ && groundHeight_ == height) return;
+    bool hadGround = ground_ != nullptr;
     if (ground_) dynamics_->removeCollisionObject(ground_.get());
     groundHeight_ = height;
     // A thick slab rather than a plane: Bullet's box-on-plane contacts let small cubes sink.
@@ -113,6 +117,7 @@ void PhysicsWorld::EnsureGround(float height) {
     ground_->setUserIndex(kGroundObject);
     ground_->setUserIndex2(0);
     ground_->setFriction(kFriction);
+    if (!hadGround) ++objectCount_;
     dynamics_->addCollisionObject(ground_.get());
     ground_->setActivationState(ISLAND_SLEEPING);
 }
@@ -213,15 +218,23 @@ void PhysicsWorld::Detach(Collider& c) {
     if (c.proxy_) {
         contactBroadphase_->destroyProxy(c.proxy_, dispatcher_.get());
         c.proxy_ = nullptr;
+        --proxyCount_;
     }
     if (c.staticObject_) {
         dynamics_->removeCollisionObject(c.staticObject_.get());
         c.staticObject_.reset();
+        --objectCount_;
     }
 }
 
 void PhysicsWorld::Attach(Collider& c) {
     PlaceCollider(c);
+    if (proxyCount_ >= kMaxHandles - 1 || (!c.trigger_ && !c.body_ && objectCount_ >= kMaxHandles - 1)) {
+        if (!overfull_) Log::Error("[PhysicsWorld] more than {} colliders: '{}' and later ones are left out", kMaxHandles - 1, c.name());
+        overfull_ = true;
+        return;
+    }
+    ++proxyCount_;
     c.fatMin_ = c.tightMin_ - glm::vec3(kProxyMargin);
     c.fatMax_ = c.tightMax_ + glm::vec3(kProxyMargin);
     c.proxy_ = contactBroadphase_->createProxy(Bt(c.fatMin_), Bt(c.fatMax_), 0, &c, 1, -1, dispatcher_.get());
@@ -235,6 +248,7 @@ void PhysicsWorld::Attach(Collider& c) {
         o.setUserIndex2(c.layer_);
         o.setUserPointer(&c);
         o.setFriction(kFriction);
+        ++objectCount_;
         dynamics_->addCollisionObject(&o);
         o.setActivationState(ISLAND_SLEEPING);
     }
@@ -358,6 +372,12 @@ void PhysicsWorld::SyncCollider(Collider& c) {
 
 void PhysicsWorld::AddBody(Rigidbody& b) {
     if (b.live_) return;
+    if (objectCount_ >= kMaxHandles - 1) {
+        if (!overfull_) Log::Error("[PhysicsWorld] more than {} bodies: '{}' and later ones are left out", kMaxHandles - 1, b.name());
+        overfull_ = true;
+        return;
+    }
+    ++objectCount_;
     btRigidBody& rb = *b.body_;
     rb.setUserIndex(kBodyObject);
     rb.setFriction(kFriction);
@@ -373,6 +393,7 @@ void PhysicsWorld::RemoveBody(Rigidbody& b) {
     if (!b.live_) return;
     dynamics_->removeRigidBody(b.body_.get());
     b.live_ = false;
+    --objectCount_;
 }
 
 void PhysicsWorld::RebuildBodyShape(Rigidbody& b, const Collider* leaving) {
@@ -632,14 +653,6 @@ struct ProxyCollector : btBroadphaseAabbCallback {
     }
 };
 
-struct RayCollector : btBroadphaseRayCallback {
-    std::vector<Collider*>* out = nullptr;
-    bool process(const btBroadphaseProxy* proxy) override {
-        out->push_back(static_cast<Collider*>(proxy->m_clientObject));
-        return true;
-    }
-};
-
 }  // namespace
 
 std::vector<Collider*> PhysicsWorld::OverlapSphere(const glm::vec3& center, float radius, uint32_t layerMask,
@@ -680,26 +693,31 @@ bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, 
             hit = {origin + dir * t, glm::vec3(0.f, 1.f, 0.f), t, nullptr};
         }
     }
-    std::vector<Collider*> list;
-    RayCollector cb;
-    cb.out = &list;
-    btVector3 from = Bt(origin), to = Bt(origin + dir * best);
-    for (int i = 0; i < 3; ++i) {
-        cb.m_rayDirectionInverse[i] = dir[i] == 0.f ? btScalar(BT_LARGE_FLOAT) : 1.f / dir[i];
-        cb.m_signs[i] = cb.m_rayDirectionInverse[i] < 0.f;
-    }
-    cb.m_lambda_max = best;
-    contactBroadphase_->rayTest(from, to, cb);
-    std::sort(list.begin(), list.end(), [](const Collider* a, const Collider* b) { return Before(*a, *b); });
-    for (Collider* c : list) {
+    // Nearest hit; equal distances go to the older collider. Cheap slab test on the bounds first.
+    const Collider* bestCollider = nullptr;
+    for (Collider* c : colliders_) {
         if (!c->live_ || c->destroyed() || !((layerMask >> c->layer_) & 1u) || (c->trigger_ && !includeTriggers)) continue;
+        float t0 = 0.f, t1 = best;
+        bool miss = false;
+        for (int i = 0; i < 3 && !miss; ++i) {
+            if (dir[i] == 0.f) {
+                miss = origin[i] < c->tightMin_[i] || origin[i] > c->tightMax_[i];
+                continue;
+            }
+            float a = (c->tightMin_[i] - origin[i]) / dir[i], b = (c->tightMax_[i] - origin[i]) / dir[i];
+            t0 = std::max(t0, std::min(a, b));
+            t1 = std::min(t1, std::max(a, b));
+            miss = t0 > t1;
+        }
+        if (miss) continue;
         float t;
         glm::vec3 n;
-        if (RayHitsShape(c->ws_, origin, dir, best, t, n) && (!found || t < best)) {
-            best = t;
-            found = true;
-            hit = {origin + dir * t, n, t, c};
-        }
+        if (!RayHitsShape(c->ws_, origin, dir, best, t, n)) continue;
+        if (found && (t > best || (t == best && bestCollider && Before(*bestCollider, *c)))) continue;
+        best = t;
+        found = true;
+        bestCollider = c;
+        hit = {origin + dir * t, n, t, c};
     }
     return found;
 }

@@ -61,7 +61,8 @@ public:
     // Same, into a caller's vector (cleared first); returns the count.
     int OverlapSphere(const glm::vec3& center, float radius, std::vector<Collider*>& out,
                       uint32_t layerMask = kAllLayers, bool includeTriggers = true);
-    // Nearest hit among colliders and the ground.
+    // Nearest hit among colliders and the ground. Queries see the world as of the last step (or the
+    // last SyncTransforms): colliders added or moved since are not there yet.
     bool Raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hit,
                  float maxDistance = std::numeric_limits<float>::infinity(), uint32_t layerMask = kAllLayers,
                  bool includeTriggers = false);
@@ -148,4 +149,7 @@ private:
     std::vector<ContactPair> prev_, cur_;
     std::vector<ContactPair> enters_, exits_;
     bool dispatching_ = false;
+    int proxyCount_ = 0;   // contact proxies
+    int objectCount_ = 0;  // Bullet objects in the dynamics world
+    bool overfull_ = false;
 };
