@@ -5,6 +5,7 @@
 #include "platform/ui/slider.h"
 #include "platform/ui/ui_factory.h"
 #include "platform/ui/ui_system.h"
+#include "platform/ui/ui_tween.h"
 
 namespace {
 class UILayout : public ::testing::Test {
@@ -158,5 +159,27 @@ TEST(UITextFormat, NumberedPlaceholdersAndBadRuntimeFormats) {
     EXPECT_EQ(t.text, "57%");
     t.FormatRuntime("{1} broken", 1);  // missing argument: shown as it stands, nothing thrown
     EXPECT_EQ(t.text, "{1} broken");
+    Engine::Reset();
+}
+
+TEST(UITweens, FadesAndBarsReachTheirTargetsAndStopWithTheirComponent) {
+    Engine::Reset();
+    GameObject& canvas = UIFactory::CreateCanvas("C");
+    auto& group = canvas.AddComponent<CanvasGroup>();
+    Slider& bar = UIFactory::CreateSlider(canvas.transform(), "Bar", Colors::black, Colors::white);
+    bar.maxValue = 100;
+    UITween::Fade(group, 0, 0.5f);
+    UITween::Value(bar, 80, 0.5f);
+    for (int i = 0; i < 20; ++i) Engine::Get().Frame(0.02);  // 0.4 s: on the way
+    EXPECT_GT(group.alpha, 0);
+    EXPECT_LT(group.alpha, 1);
+    EXPECT_GT(bar.value(), 0);
+    EXPECT_LT(bar.value(), 80);
+    for (int i = 0; i < 10; ++i) Engine::Get().Frame(0.02);
+    EXPECT_FLOAT_EQ(group.alpha, 0);
+    EXPECT_FLOAT_EQ(bar.value(), 80);
+    UITween::Value(bar, 0, 1);
+    Engine::Get().Destroy(bar.gameObject());
+    for (int i = 0; i < 60; ++i) Engine::Get().Frame(0.02);  // the tween ends quietly with its slider
     Engine::Reset();
 }

@@ -13,6 +13,7 @@
 #include "platform/core/log.h"
 #include "platform/input/input_system.h"
 #include "platform/render/renderer.h"
+#include "platform/ui/ui_system.h"
 #include "platform/ui/ui_types.h"
 
 namespace {
@@ -133,7 +134,10 @@ void Window::UpdateSize() {
 void Window::SetPaused(bool paused) {
     if (paused == paused_) return;
     paused_ = paused;
-    if (paused) InputSystem::Get().ReleaseAll();
+    if (paused) {
+        UISystem::Get().PointerCancel();  // a press cut short by the focus loss clicks nothing
+        InputSystem::Get().ReleaseAll();
+    }
     Engine::Get().SendApplicationPause(paused);
 }
 
