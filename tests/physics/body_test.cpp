@@ -209,6 +209,25 @@ TEST(Rigidbody, SolidBodiesStandOnSolidCollidersUnlessTheirLayersIgnoreEachOther
     }
 }
 
+TEST(Rigidbody, TheGroundHoldsBodiesOfEveryLayerAndConstraintsFreezeAxes) {
+    PhysicsScene s;
+    PhysicsWorld& w = PhysicsWorld::Get();
+    for (int a = 0; a < 32; ++a)
+        for (int b = a; b < 32; ++b) w.IgnoreLayerCollision(a, b);
+    w.EnsureGround(0.f);
+    Rigidbody& rb = Body(s, {0, 2, 0}, 1.f, 0.25f);
+    rb.gameObject().layer = 9;
+    Rigidbody& pinned = Body(s, {3, 2, 0}, 1.f, 0.25f);
+    pinned.SetConstraints(FreezePositionY | FreezeRotation);
+    pinned.AddForce({1, 0, 0}, ForceMode::VelocityChange);
+    pinned.AddTorque({0, 0, 5}, ForceMode::VelocityChange);
+    s.Step(100);
+    EXPECT_NEAR(rb.position().y, 0.25f, 0.02f);
+    EXPECT_NEAR(pinned.position().y, 2.f, 1e-5f);
+    EXPECT_NEAR(pinned.position().x, 3 + 100 * Time::fixedDeltaTime, 1e-3f);
+    EXPECT_LT(Quat::Angle(pinned.rotation(), glm::quat(1, 0, 0, 0)), 1e-3f);
+}
+
 TEST(Rigidbody, AKinematicBodyPushesADynamicOne) {
     PhysicsScene s;
     PhysicsWorld::Get().EnsureGround(0.f);
@@ -246,4 +265,30 @@ TEST(PhysicsQueries, OverlapSphereAndRaycast) {
     ASSERT_TRUE(w.Raycast({5, 0.2f, 0}, {1, 0, 0}, hit));
     EXPECT_NEAR(hit.distance, 4.5f, 1e-4f);
     ExpectNear(hit.normal, {-1, 0, 0}, 1e-5f);
+}
+
+// A cube riding on a moving carrier follows it through its transform, and once let go it is thrown
+// from where it is, not from where the physics last saw it.
+TEST(Rigidbody, ACarriedKinematicBodyFollowsItsCarrierAndIsThrownFromWhereItIs) {
+    PhysicsScene s;
+    Rigidbody& carrier = s.Mover("carrier", {0, 0.5f, 0}, 0.3f);
+    auto& cube = s.Box("cube", {5, 0, 5}, glm::vec3(0.2f), false);
+    Rigidbody& rb = cube.gameObject().AddComponent<Rigidbody>();
+    rb.SetIsKinematic(true);
+    s.Step();
+    cube.transform().SetParent(&carrier.transform(), false);
+    cube.transform().localPosition = {0, 0.5f, 0};
+    for (int i = 1; i <= 20; ++i) {
+        carrier.MovePosition({0.1f * i, 0.5f, 0});
+        s.Step();
+    }
+    ExpectNear(rb.position(), {1.9f, 1.f, 0}, 1e-4f);  // it read the carrier's pose of the step before
+    carrier.MovePosition({3, 0.5f, 0});
+    s.Step();
+    cube.transform().SetParent(nullptr);
+    rb.SetIsKinematic(false);
+    rb.SetUseGravity(false);
+    rb.AddForce({0, 0, 1}, ForceMode::VelocityChange);
+    s.Step();
+    ExpectNear(rb.position(), {3, 1.f, Time::fixedDeltaTime}, 1e-4f);
 }

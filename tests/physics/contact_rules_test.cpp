@@ -168,3 +168,23 @@ TEST(TriggerContacts, ATriggerOnAChildMovesWithItsParentsBody) {
     s.Step();
     EXPECT_EQ(s.Take(), (Lines{"nest enter volume", "volume enter nest"}));
 }
+
+TEST(TriggerContacts, ASceneLoadDropsTheOldCollidersSilentlyAndSurvivorsKeepTheirContacts) {
+    PhysicsScene s;
+    Rigidbody* keeper = nullptr;
+    Engine::Get().RegisterScene({"first", [&] {
+        s.Box("nest", {0, 0, 0}, {2, 2, 2}, true);
+        s.Mover("ant", {0, 0, 0});
+        keeper = &s.Mover("keeper", {10, 0, 0});
+        Engine::Get().DontDestroyOnLoad(keeper->gameObject());
+        s.Box("post", {10, 0, 0}, {1, 1, 1}, true);
+    }, {}});
+    Engine::Get().RegisterScene({"second", [&] { s.Box("zone", {10, 0, 0}, {1, 1, 1}, true); }, {}});
+    Engine::Get().LoadScene("first");
+    s.Step(3);
+    EXPECT_EQ(s.Take().size(), 4u);
+    Engine::Get().LoadScene("second");
+    s.Step(3);
+    EXPECT_EQ(s.Take(), (Lines{"keeper enter zone", "zone enter keeper"}));
+    EXPECT_EQ(PhysicsWorld::Get().contactCount(), 1u);
+}

@@ -22,7 +22,7 @@ bool SameQuat(const glm::quat& a, const glm::quat& b) { return a.x == b.x && a.y
 // What a Bullet object in the dynamics world stands for (user index); its layer is user index 2.
 enum ObjectKind { kBodyObject = 1, kStaticColliderObject = 2, kGroundObject = 3 };
 
-constexpr int kMaxHandles = 32768;  // per broadphase
+constexpr int kMaxHandles = 16384;  // per broadphase
 
 // Sweep and prune over the playable volume: most colliders stand still or move a little each step,
 // which keeps its sorted axes nearly in order; a tree re-collides every leaf that leaves its margin.
@@ -54,6 +54,8 @@ struct PhysicsWorld::BodyFilter : btOverlapFilterCallback {
         auto* a = static_cast<btCollisionObject*>(p0->m_clientObject);
         auto* b = static_cast<btCollisionObject*>(p1->m_clientObject);
         if (a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject()) return false;
+        // The ground is no collider: it meets every dynamic body, whatever the layer matrix says.
+        if (a->getUserIndex() == kGroundObject || b->getUserIndex() == kGroundObject) return true;
         return world.LayersCollide(a->getUserIndex2(), b->getUserIndex2());
     }
     const PhysicsWorld& world;

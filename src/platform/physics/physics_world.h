@@ -45,13 +45,15 @@ public:
     glm::vec3 gravity() const { return gravity_; }
     void SetGravity(const glm::vec3& g);
 
-    // A static ground whose top is at y = height (4 km wide) that dynamic bodies land on; it is no
-    // collider and touches no trigger.
+    // A static ground whose top is at y = height (4 km wide) that every dynamic body lands on,
+    // whatever its layer; it is no collider and touches no trigger. A body needs a solid collider to
+    // land: triggers pass through everything.
     void EnsureGround(float height = 0.f);
     bool hasGround() const { return ground_ != nullptr; }
     float groundHeight() const { return groundHeight_; }
 
-    // Layer collision matrix (layers 0..31), for solid contacts and trigger pairs alike.
+    // Layer collision matrix (layers 0..31), for solid contacts and trigger pairs alike. The world
+    // holds at most 16383 colliders (and as many bodies); more are left out with an error.
     void IgnoreLayerCollision(int a, int b, bool ignore = true);
     bool GetIgnoreLayerCollision(int a, int b) const;
 
