@@ -32,6 +32,24 @@ TEST(NavAgent, WalksAroundAnObstacleToItsDestinationWithoutCrossingIt) {
     EXPECT_FALSE(a.pathPending());
 }
 
+TEST(NavAgent, FollowsADestinationMovedEveryFrameToBehindTheWall) {
+    WalledMap world;
+    auto& a = SpawnAgent({-6, 0, 2});
+    a.speed = 5;
+    bool crossed = false;
+    int frame = 0;
+    // The destination glides from beside the agent straight through the wall to the far side and stays.
+    auto goal = [&] { return glm::vec3(std::min(-5.f + 0.05f * static_cast<float>(frame), 6.f), 0, 2); };
+    bool arrived = RunUntil(world, 15, [&] {
+        a.SetDestination(goal());
+        ++frame;
+        crossed = crossed || InsideFootprint(kWall, a.transform().position(), a.radius * 0.5f);
+        return goal().x >= 6.f && Flat(a.transform().position(), goal()) < 0.1f;
+    });
+    EXPECT_TRUE(arrived) << a.transform().position().x << "," << a.transform().position().z;
+    EXPECT_FALSE(crossed);
+}
+
 TEST(NavAgent, SteeringTargetIsTheCornerAtTheWallsEnd) {
     WalledMap world;
     auto& a = SpawnAgent({-6, 0, 0});

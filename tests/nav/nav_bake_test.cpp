@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "nav/nav_fixture.h"
+#include "platform/nav/nav_bake_job.h"
 
 namespace {
 
@@ -80,17 +81,18 @@ TEST(NavBake, LargeMapsAreTiledAndPathsCrossTileBorders) {
 TEST(NavBake, RunsOnTheSceneWorkerWithProgressRisingToOne) {
     TestWorld world;
     std::thread::id bakeThread;
-    std::shared_ptr<NavMeshData> baked;
+    auto bake = std::make_shared<NavBakeJob>();
+    bool builtWithMesh = false;
     SceneDefinition def;
     def.name = "Field";
-    def.prepare = [&](std::atomic<float>& progress) {
+    def.prepare = [&, bake](std::atomic<float>& progress) {
         bakeThread = std::this_thread::get_id();
         NavBuildInput in = SquareMap(60);
-        in.tileSize = 8;   // many tiles, so progress moves in small steps
+        in.tileSize = 8;  // many tiles, so progress moves in small steps
         in.threads = 1;
-        baked = NavMeshBuilder::Build(in, &progress);
+        bake->Run(in, progress);
     };
-    def.build = [&] { NavSystem::Get().SetNavMesh(baked); };
+    def.build = [&, bake] { builtWithMesh = bake->Install() && NavSystem::Get().hasNavMesh(); };
     Engine::Get().RegisterScene(def);
     auto op = Engine::Get().LoadSceneAsync("Field");
     std::vector<float> seen;
@@ -105,8 +107,21 @@ TEST(NavBake, RunsOnTheSceneWorkerWithProgressRisingToOne) {
     EXPECT_FLOAT_EQ(seen.back(), 1.f);
     // Some frames saw the bake part-way, between nothing and the 0.9 hold.
     EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](float p) { return p > 0.f && p < 0.9f; }));
-    ASSERT_TRUE(NavSystem::Get().hasNavMesh());
-    EXPECT_EQ(NavSystem::Get().navMesh(), baked);
+    EXPECT_TRUE(builtWithMesh);
+    EXPECT_EQ(NavSystem::Get().navMesh()->tileCount(), 225);
+}
+
+TEST(NavBake, AFailedSceneBakeIsLoggedAndLeavesNoNavmesh) {
+    TestWorld world;
+    NavSystem::Get().SetNavMesh(Bake(SquareMap(5)));
+    NavBakeJob bake;
+    std::atomic<float> progress{0.f};
+    NavBuildInput in = SquareMap(5);
+    in.agentRadius = -1;
+    bake.Run(in, progress);
+    EXPECT_FALSE(bake.Install());
+    EXPECT_FALSE(NavSystem::Get().hasNavMesh());
+    EXPECT_EQ(world.log.Count("agentRadius"), 1);
 }
 
 TEST(NavBake, ProgressOfADirectBakeIsMonotonicAndEndsAtOne) {

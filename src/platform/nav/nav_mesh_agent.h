@@ -47,7 +47,7 @@ public:
     glm::vec3 velocity() const { return velocity_; }
     float remainingDistance() const;   // along the path; infinite while the path is pending
     bool hasPath() const { return hasPath_; }
-    bool pathPending() const { return pathPending_ || (destinationDirty_ && isOnNavMesh()); }
+    bool pathPending() const { return pathPending_ || (destinationDirty_ && isOnNavMesh() && !hasPath_); }
     bool isOnNavMesh() const { return crowdIndex_ >= 0; }
     bool isStopped() const { return isStopped_; }
     void SetStopped(bool stopped) { isStopped_ = stopped; }  // keeps the path, brakes to a halt

@@ -333,17 +333,16 @@ void NavSystem::ApplyDestination(NavMeshAgent& a, int& planBudget) {
 
     // Fast path: slide the end of a complete path after a destination that moved a little.
     if (state == DT_CROWDAGENT_TARGET_VALID && !ag->partial && ag->corridor.getPathCount() > 0) {
-        if (Dist2D(dest, ag->targetPos) <= tol) {
-            a.destinationDirty_ = false;
-            return;
-        }
-        if (ag->corridor.moveTargetPosition(dest, impl_->query, &impl_->filter) &&
-            Dist2D(ag->corridor.getTarget(), dest) <= tol) {
+        if (Dist2D(dest, ag->targetPos) <= tol) return;  // stays dirty: the tolerance shrinks as the agent nears
+        if (ag->corridor.moveTargetPosition(dest, impl_->query, &impl_->filter)) {
+            // Even a slide stopped short by a wall leaves the end nearer; the crowd must agree with the corridor.
             dtVcopy(ag->targetPos, ag->corridor.getTarget());
             ag->targetRef = ag->corridor.getLastPoly();
-            a.destinationDirty_ = false;
-            ++stats_.slides;
-            return;
+            if (Dist2D(ag->targetPos, dest) <= tol) {
+                a.destinationDirty_ = false;
+                ++stats_.slides;
+                return;
+            }
         }
     }
     // A search already under way toward nearly the same point finishes first.
