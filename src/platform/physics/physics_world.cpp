@@ -168,6 +168,7 @@ void PhysicsWorld::Unregister(Collider& c) {
     RemoveCollider(c);
     // The body must let go of this shape before it is freed.
     if (solidPart) RebuildBodyShape(*body, &c);
+    SetBody(c, nullptr);
     Slot& s = slots_[c.slot_];
     s.collider = nullptr;
     ++s.epoch;
@@ -186,12 +187,12 @@ void PhysicsWorld::Register(Rigidbody& b) {
 
 void PhysicsWorld::Unregister(Rigidbody& b) {
     if (b.live_) RemoveBody(b);
-    for (Collider* c : colliders_) {
-        if (c->body_ != &b) continue;
+    for (Collider* c : b.attached_) {
         Detach(*c);
         c->body_ = nullptr;
         c->linked_ = false;
     }
+    b.attached_.clear();
     ++linkVersion_;
     Rigidbody* last = bodies_.back();
     bodies_[b.index_] = last;
@@ -299,6 +300,13 @@ void PhysicsWorld::RebuildSolidShape(Collider& c) {
     }
 }
 
+void PhysicsWorld::SetBody(Collider& c, Rigidbody* body) {
+    if (c.body_ == body) return;
+    if (c.body_) std::erase(c.body_->attached_, &c);
+    c.body_ = body;
+    if (body) body->attached_.push_back(&c);
+}
+
 void PhysicsWorld::Link(Collider& c) {
     c.linked_ = true;
     c.linkVersion_ = linkVersion_;
@@ -329,7 +337,7 @@ void PhysicsWorld::SyncCollider(Collider& c) {
     if (c.live_ && c.body_ && !c.trigger_ && (classChanged || shapeChanged)) c.body_->shapeDirty_ = true;
     c.trigger_ = trigger;
     c.layer_ = layer;
-    c.body_ = body;
+    SetBody(c, body);
     if (shapeChanged) {
         c.shape_ = shape;
         if (!trigger) RebuildSolidShape(c);
@@ -402,8 +410,8 @@ void PhysicsWorld::RebuildBodyShape(Rigidbody& b, const Collider* leaving) {
     b.shapeDirty_ = false;
     Collider* single = nullptr;
     int count = 0;
-    for (Collider* c : colliders_) {
-        if (c == leaving || c->body_ != &b || !c->live_ || c->trigger_ || !c->solidShape_) continue;
+    for (Collider* c : b.attached_) {
+        if (c == leaving || !c->live_ || c->trigger_ || !c->solidShape_) continue;
         single = c;
         ++count;
     }
@@ -413,8 +421,8 @@ void PhysicsWorld::RebuildBodyShape(Rigidbody& b, const Collider* leaving) {
         shape = single->solidShape_.get();
     } else if (count > 0) {
         b.compound_ = std::make_unique<btCompoundShape>(false, count);
-        for (Collider* c : colliders_) {
-            if (c == leaving || c->body_ != &b || !c->live_ || c->trigger_ || !c->solidShape_) continue;
+        for (Collider* c : b.attached_) {
+            if (c == leaving || !c->live_ || c->trigger_ || !c->solidShape_) continue;
             glm::quat r = c->hasRel_ ? c->relRot_ : glm::quat(1.f, 0.f, 0.f, 0.f);
             glm::vec3 p = (c->hasRel_ ? c->relPos_ : glm::vec3(0.f)) + r * c->shape_.center;
             b.compound_->addChildShape(Pose(p, r), c->solidShape_.get());

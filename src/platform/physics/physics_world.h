@@ -106,6 +106,7 @@ private:
     void SyncBody(Rigidbody& b);
     void SyncCollider(Collider& c);
     void Link(Collider& c);
+    static void SetBody(Collider& c, Rigidbody* body);
     void AddCollider(Collider& c);
     void RemoveCollider(Collider& c);  // leaves the world; its pairs end silently
     void Detach(Collider& c);          // drops its Bullet objects, keeps its pairs

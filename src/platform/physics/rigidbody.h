@@ -4,12 +4,14 @@
 // Between steps position()/rotation() are the physics pose, kept apart from the transform.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 #include "platform/core/object.h"
 
+class Collider;
 class PhysicsWorld;
 class btRigidBody;
 class btCompoundShape;
@@ -94,6 +96,7 @@ private:
     std::unique_ptr<btCompoundShape> compound_;
     std::unique_ptr<btRigidBody> body_;
     btCollisionShape* shape_ = nullptr;  // empty, compound, or its single collider's shape
+    std::vector<Collider*> attached_;    // colliders that move with this body, in link order
 
     float mass_ = 1.f;
     float drag_ = 0.f;
