@@ -527,6 +527,10 @@ void PhysicsWorld::RefilterAll() {
 // ---- the step
 
 void PhysicsWorld::Step(float dt) {
+    if (dispatching_) {
+        Log::Error("[PhysicsWorld] a step was asked for from a contact callback; ignored");
+        return;
+    }
     SyncTransforms();
     for (Rigidbody* b : bodies_)
         if (b->live_ && !b->kinematic_) b->ApplyPendingTorque(dt);

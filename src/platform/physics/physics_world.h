@@ -1,7 +1,11 @@
 #pragma once
 // The physics world: Bullet dynamics for rigid bodies and a contact broadphase for trigger pairs.
 // Each step: sync moved transforms, step the dynamics, write dynamic poses back, find the trigger
-// pairs that really overlap, and tell both objects of each pair that began or stopped overlapping.
+// pairs whose shapes really overlap (exact tests, touching included), and tell both objects of each
+// pair that began or stopped overlapping: exits first, then enters, pairs in creation order, the
+// older object first. A pair needs a trigger on one side and a Rigidbody on at least one side.
+// A collider that is disabled, deactivated or destroyed ends its pairs silently; if that happens
+// inside a callback, the step's remaining events for it are dropped.
 #include <array>
 #include <cstdint>
 #include <limits>
