@@ -184,6 +184,7 @@ void RegisterLeaders(const Catalogue& cat) {
             agent.angularSpeed = t.angularSpeed;
             agent.radius = t.agentRadius;
             agent.height = t.agentHeight;
+            agent.updatePosition = false;  // the helper moves the leader; joining the crowd must not
             auto& nav = go.AddComponent<NavHelper>();
             nav.navMeshAgent.Reset(&agent);
             nav.distanceStop = b.prefab.distanceStop;

@@ -2,7 +2,17 @@
 // A headless match per test: fresh engine, in-memory settings, the catalogue, a seeded level.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
+#include "app/event_system_service_static.h"
+#include "app/game_constant.h"
+#include "app/save_controller.h"
+#include "content/resource_controller.h"
 #include "match/game_controller.h"
+#include "match/team.h"
+#include "match/time_controller.h"
+#include "world/nest.h"
 #include "match/match_events.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -35,6 +45,36 @@ struct MatchWorld {
         return runner.Load(o);
     }
     GameController& gc() { return *GameController::Instance(); }
+    Team& team(size_t i) { return *gc().teams.at(i); }
+    SaveData& save() { return SaveController::Instance()->GetSaveData(); }
+    ResourceController& catalogue() { return *ResourceController::Instance(); }
+    void Step(int frames = 1) { runner.Step(frames); }
+    void Advance(double seconds) { runner.Step(static_cast<int>(seconds / MatchRunner::kFrame + 0.5)); }
+    // Lets the set-up, the camera flight and the countdown run, and confirms the mission.
+    bool StartPlay() {
+        return runner.RunUntil([this] {
+            if (!GameController::Instance()) return false;
+            if (gc().canUpdate()) return true;
+            if (gc().waitingForMission() && gc().popupMission && gc().popupMission->activeInHierarchy())
+                gc().OnMissionConfirm();
+            return false;
+        }, 10.0);
+    }
+    // Frames until a new match controller replaced `old` (a scene reload; the bake runs on a worker).
+    bool WaitForReload(const GameController* old) {
+        for (int i = 0; i < 20000; ++i) {
+            GameController* now = GameController::Instance();
+            if (now && now != old) return true;
+            Step(1);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return false;
+    }
+    // What a nest reports after a leader's entry: its total, through the event bus.
+    void Report(Team& t, int total) {
+        t.nest->sugarCount = total;
+        EventSystemServiceStatic::DispatchAll(GameConstant::BatchEventName::OnAddSugar, t, total);
+    }
     int Count(const std::string& event) const {
         int n = 0;
         for (auto& e : events)
