@@ -8,7 +8,7 @@ struct AnalyticsTest : ServicesTest {
         if (cloudJson) w.data.Write("cloud.json", cloudJson);
         if (remoteDoc) w.data.Write("remote-config.json", remoteDoc);
         network().Configure(QuickAds());
-        hub = SpawnHub(/*withConfigAndTracking=*/true);
+        hub = SpawnHub();
         config = GameConfig::Instance();
         world().Step(1);
     }
@@ -95,7 +95,7 @@ TEST_F(AnalyticsTest, FunnelEventsOnlyOnTheLaunchDayAndForLevelsOneToTen) {
             save->Save();
         }
         env.network().Configure(env.QuickAds());
-        env.SpawnHub(true);
+        env.SpawnHub();
         env.world().Advance(1);
         TrackingManager::TrackLevelEnter(1);
         TrackingManager::TrackLevelEnter(11);

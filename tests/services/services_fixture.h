@@ -17,6 +17,7 @@
 #include "services/game_config.h"
 #include "services/orvel_services.h"
 #include "services/rating_controller.h"
+#include "services/service_objects.h"
 #include "services/tracking_manager.h"
 #include "services/version_marker.h"
 
@@ -67,25 +68,18 @@ struct ServicesEnv {
     TestWorld& world() { return w.world; }
     AdNetwork& network() { return AdNetwork::Get(); }
 
-    // The persistent scene's service objects: the hub with its four managers, the save controller,
-    // the config and tracking singletons.
-    Hub SpawnHub(bool withConfigAndTracking = false) {
+    // The persistent scene's service objects, after the save controller, as the game builds them.
+    Hub SpawnHub() {
         auto& e = Engine::Get();
-        Hub h;
-        auto& save = e.CreateObject("SaveController");
-        save.AddComponent<SaveController>();
-        auto& root = e.CreateObject("OrvelServices");
-        h.hub = &root.AddComponent<OrvelServices>();
-        h.attribution = &e.CreateObject("AttributionManager", &root.transform()).AddComponent<AttributionManager>();
-        h.cloud = &e.CreateObject("CloudAnalyticsManager", &root.transform()).AddComponent<CloudAnalyticsManager>();
-        h.events = &e.CreateObject("EventAnalyticsManager", &root.transform()).AddComponent<EventAnalyticsManager>();
-        h.ads = &e.CreateObject("AdsManager", &root.transform()).AddComponent<AdsManager>();
-        if (withConfigAndTracking) {
-            e.CreateObject("GameConfig").AddComponent<GameConfig>();
-            e.CreateObject("TrackingManager").AddComponent<TrackingManager>();
-            e.CreateObject("RatingController").AddComponent<RatingController>();
-        }
+        e.CreateObject("SaveController").AddComponent<SaveController>();
+        GameObject& root = BuildServiceObjects();
         e.FlushAwake();
+        Hub h;
+        h.hub = root.GetComponent<OrvelServices>();
+        h.attribution = root.GetComponentInChildren<AttributionManager>();
+        h.cloud = root.GetComponentInChildren<CloudAnalyticsManager>();
+        h.events = root.GetComponentInChildren<EventAnalyticsManager>();
+        h.ads = root.GetComponentInChildren<AdsManager>();
         return h;
     }
     // Ad network settings for the next Init: no latency unless a test says otherwise.
