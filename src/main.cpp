@@ -1,11 +1,14 @@
 // Command line, data folder, window or headless loop.
 #include <CLI/CLI.hpp>
 
+#include <chrono>
+#include <ctime>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <thread>
 
 #include "app/run_options.h"
 #include "app/save_controller.h"
@@ -14,12 +17,16 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
+#include "platform/input/input_system.h"
+#include "platform/input/scripted_input.h"
+#include "platform/render/renderer.h"
+#include "platform/render/window.h"
 #include "platform/storage/settings_store.h"
 #include "scenes/persistent_scene.h"
-#if __has_include("scenes/ant_scenes.h")
+#include "match/match_events.h"
+#include "platform/audio/audio_system.h"
 #include "scenes/ant_scenes.h"
-#define SC_HAVE_ANT_SCENES 1
-#endif
+#include "scenes/tournament.h"
 
 namespace fs = std::filesystem;
 
@@ -67,6 +74,17 @@ int main(int argc, char** argv) {
     cli.add_flag("--autoplay", autoplay, "a scripted player steers through the joystick and presses the buttons");
     cli.add_flag("--until-end", untilEnd, "quit once the first match has ended and its result was left");
     cli.add_flag("--verbose", verbose, "info lines of the engine log on the console");
+    std::string scriptPath;
+    cli.add_option("--script", scriptPath, "replay timed input events from a JSON file")->check(CLI::ExistingFile);
+    std::vector<std::string> screenshotSpecs;
+    cli.add_option("--screenshot-at", screenshotSpecs, "SECONDS:FILE: write a PNG of the window at that game time (repeatable)");
+    std::string eventsPath;
+    cli.add_option("--events", eventsPath, "append one JSON line per match event to FILE");
+    int tournament = 0;
+    bool json = false;
+    cli.add_option("--tournament", tournament, "balance lab: play N matches of --level headless and report")
+        ->check(CLI::Range(1, 100000));
+    cli.add_flag("--json", json, "the balance lab's report as one JSON object");
     CLI11_PARSE(cli, argc, argv);
 
     if (dataDir.empty()) dataDir = DefaultDataDir();
@@ -87,13 +105,60 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    if (tournament > 0) {
+        TournamentOptions t;
+        t.matches = tournament;
+        t.level = level > 0 ? level : 1;
+        t.seed = cli.count("--seed") ? seed : 1;
+        t.json = json;
+        RunOptions::headless = true;
+        RunOptions::dataDir = dataDir;
+        int code = RunTournament(t);
+        Prefs::Close();
+        return code;
+    }
+
     if (!headless && !HasDisplay()) {
         std::cout << "No display found: running the headless terminal demo.\n";
         headless = true;
     }
+    struct Shot {
+        double at;
+        std::string file;
+        bool done = false;
+    };
+    std::vector<Shot> shots;
+    for (const auto& spec : screenshotSpecs) {
+        auto colon = spec.find(':');
+        char* end = nullptr;
+        double at = colon == std::string::npos ? -1 : std::strtod(spec.c_str(), &end);
+        if (colon == std::string::npos || end != spec.c_str() + colon || at < 0 || colon + 1 >= spec.size()) {
+            std::fprintf(stderr, "--screenshot-at expects SECONDS:FILE, got '%s'\n", spec.c_str());
+            return 2;
+        }
+        shots.push_back({at, spec.substr(colon + 1)});
+    }
+
+    Window window;
     if (!headless) {
-        std::cout << "The window is not available in this build yet: running headless.\n";
-        headless = true;
+        std::string error;
+        if (!window.Open({}, &error)) {
+            std::cout << "Cannot open a window (" << error << "): running the headless terminal demo.\n";
+            headless = true;
+        }
+    }
+    if (headless && !shots.empty()) std::cout << "Screenshots need the window; --screenshot-at is ignored headless.\n";
+    if (!headless) AudioSystem::Get().OpenDevice();
+    if (!eventsPath.empty()) {
+        std::string error;
+        if (!MatchEvents::Open(eventsPath, &error)) {
+            std::fprintf(stderr, "cannot write the events file %s: %s\n", eventsPath.c_str(), error.c_str());
+            return 2;
+        }
+    }
+    if (headless) {
+        MatchEvents::SetConsole(true);
+        MatchEvents::SetScoreboardInterval(5.f);
     }
 
     RunOptions::headless = headless;
@@ -108,34 +173,79 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, OnSignal);
 
     Engine& engine = Engine::Get();
+    engine.waitForSceneWork = headless;
     RegisterPersistentScene();
-#ifdef SC_HAVE_ANT_SCENES
     RegisterAntGameScenes();
-#endif
     for (const std::string& name : {SceneController::SCENE_TUTORIAL, SceneController::SCENE_GAME})
         if (!engine.HasScene(name)) engine.RegisterScene({name, nullptr, nullptr});
 
     double clock = 0;
+    int gameLoads = 0;
     auto stamp = [&] { return fmt::format("[{:7.2f}s]", clock); };
     engine.onSceneLoaded = [&](const std::string& name) {
-        if (headless) std::cout << stamp() << " scene " << name << std::endl;
+        // The match scenes announce themselves through the match events.
+        if (headless && name == SceneController::SCENE_PERSISTENT) std::cout << stamp() << " scene " << name << std::endl;
         if (name == SceneController::SCENE_PERSISTENT && level > 0) ApplyLevelOverride(level);
+        // The first match is over once its result popup sent the player on and "Game" loads again.
+        if (untilEnd && name == SceneController::SCENE_GAME && ++gameLoads == 2) Application::Quit(0);
     };
     if (headless) {
         PopupLoading::onPercent = [&](float p) { std::cout << stamp() << " loading " << static_cast<int>(p) << "%" << std::endl; };
         PopupLoading::onFade = [&] { std::cout << stamp() << " loading overlay fades out" << std::endl; };
     }
 
+    if (!scriptPath.empty()) {
+        std::string error;
+        auto script = ScriptedInput::Load(scriptPath, error);
+        if (!script) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 2;
+        }
+        InputSystem::Get().SetScript(std::move(*script));
+    }
+
     engine.LoadScene(SceneController::SCENE_PERSISTENT);
-    const double dt = 1.0 / 60.0;
+    const double fixedFrame = 1.0 / 60.0;
+    auto last = std::chrono::steady_clock::now();
+    constexpr double kUntilEndLimit = 3600;  // game seconds: a run that never ends is a failure
     for (int frame = 0; frames < 0 || frame < frames; ++frame) {
         if (g_quitSignal || Application::quitRequested) break;
+        if (untilEnd && Time::timeAsDouble > kUntilEndLimit) {
+            std::fprintf(stderr, "--until-end: no match ended within %.0f game seconds\n", kUntilEndLimit);
+            Application::Quit(3);
+            break;
+        }
+        double dt = fixedFrame;
+        if (!headless) {
+            if (!window.PumpEvents()) break;
+            // Real clock in the window, held to the target frame rate when vsync does not.
+            if (Application::targetFrameRate > 0) {
+                auto next = last + std::chrono::duration<double>(1.0 / Application::targetFrameRate);
+                std::this_thread::sleep_until(next - std::chrono::microseconds(500));
+            }
+            auto now = std::chrono::steady_clock::now();
+            dt = std::chrono::duration<double>(now - last).count();
+            last = now;
+        }
         engine.Frame(dt);
         clock += dt;
+        if (!headless) {
+            for (auto& shot : shots) {
+                if (shot.done || Time::timeAsDouble + 1e-9 < shot.at) continue;
+                shot.done = true;
+                std::string error;
+                Renderer* r = window.renderer();
+                if (!r || !r->SaveScreenshot(shot.file, &error))
+                    std::fprintf(stderr, "screenshot %s failed: %s\n", shot.file.c_str(), error.c_str());
+            }
+            window.Present();
+        }
     }
     engine.SendApplicationQuit();
     int code = Application::quitCode;
+    window.Close();
     Engine::Reset();
+    MatchEvents::Close();
     Prefs::Close();
     return code;
 }

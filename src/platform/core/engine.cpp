@@ -356,6 +356,7 @@ void Engine::LoadScene(const std::string& name) { LoadSceneAsync(name)->allowSce
 void Engine::ProcessSceneLoads() {
     if (loads_.empty()) return;
     PendingLoad& pl = loads_.front();
+    if (waitForSceneWork && pl.worker.joinable()) pl.worker.join();
     float p = pl.prepProgress->load();
     pl.op->progress = std::min(0.9f, 0.9f * p);
     if (!pl.prepDone->load()) return;

@@ -120,6 +120,9 @@ public:
     void LoadScene(const std::string& name);  // synchronous: activates at the end of this frame
     const std::string& activeScene() const { return activeScene_; }
     std::function<void(const std::string&)> onSceneLoaded;  // after a scene's builder ran
+    // Headless runs wait for a load's worker at the end of the frame that started it, so the number of
+    // frames a load takes never depends on the wall clock (a seeded run repeats exactly).
+    bool waitForSceneWork = false;
 
     // Runs one frame of realDt seconds of wall time.
     void Frame(double realDt);
