@@ -1,0 +1,69 @@
+#include "bots/harasher_ant_main.h"
+
+#include "match/game_controller.h"
+#include "match/team.h"
+
+namespace {
+// A team off the field is no victim: its leader is gone from the map.
+MainAnt* LeaderOf(const Team* t) {
+    if (!t || t->completed) return nullptr;
+    MainAnt* leader = t->mainAnt.get();
+    return leader && leader->gameObject().activeInHierarchy() ? leader : nullptr;
+}
+}  // namespace
+
+Team* HarasherAntMain::FindWeakTeam() const {
+    GameController* gc = GameController::Instance();
+    if (!gc) return nullptr;
+    const int own = GetAntChildCount();
+    for (const auto& t : gc->teams) {
+        if (!t || t.get() == team) continue;
+        MainAnt* leader = LeaderOf(t.get());
+        if (!leader) continue;
+        if (leader->totalSugar >= 1 && leader->GetAntChildCount() < own) return t.get();
+    }
+    return nullptr;
+}
+
+void HarasherAntMain::MoveToNest(std::function<void()> callback) {
+    BotMainAnt::MoveToNest(std::move(callback));
+    attackTeam = nullptr;
+}
+
+void HarasherAntMain::FixedUpdate() {
+    if (!CanUpdate()) return;
+    switch (state) {
+        case State::NONE: SetState(State::IDLE); break;
+        case State::IDLE: {
+            if (isComeBackNest) break;
+            if (isTeamFullSugar) {
+                MoveToNest();
+                break;
+            }
+            if (!attackTeam) attackTeam = FindWeakTeam();
+            MainAnt* victim = LeaderOf(attackTeam);
+            if (victim && victim->totalSugar >= 1) SetState(State::ATTACK);
+            else FindRandomSugarAndMove();
+            break;
+        }
+        case State::MOVING_TO_SUGAR: OnMovingToSugar(); break;
+        case State::ATTACK: {
+            MainAnt* victim = LeaderOf(attackTeam);
+            if (victim && victim->totalSugar != 0) {
+                if (!isTeamFullSugar) {
+                    // Re-issued every step so the chase follows the moving leader.
+                    MoveTo(&victim->transform(), NavTargetType::ANT);
+                } else {
+                    Ref<BotMainAnt> self(this);
+                    MoveToNest([self] {
+                        if (BotMainAnt* bot = self.get()) bot->SetState(State::IDLE);
+                    });
+                }
+            } else {
+                SetState(State::IDLE);
+            }
+            break;
+        }
+        default: break;
+    }
+}

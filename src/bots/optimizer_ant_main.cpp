@@ -1,0 +1,40 @@
+#include "bots/optimizer_ant_main.h"
+
+#include "match/team.h"
+#include "world/nest.h"
+
+bool OptimizerAntMain::EnoughToUpgrade() const {
+    const Nest* nest = team ? team->nest.get() : nullptr;
+    const int need = nest ? nest->GetNextLevelSugarNeed() : Nest::kNoNextLevel;
+    return totalTeamSugar >= need;
+}
+
+bool OptimizerAntMain::CheckAndGoNest() {
+    if (!IsFull() && !EnoughToUpgrade()) return false;
+    SetState(State::MOVING_TO_NEST);
+    Ref<BotMainAnt> self(this);
+    MoveToNest([self] {
+        if (BotMainAnt* bot = self.get()) bot->SetState(State::IDLE);
+    });
+    return true;
+}
+
+void OptimizerAntMain::OnSugarChange(int su) {
+    BotMainAnt::OnSugarChange(su);
+    CheckAndGoNest();
+}
+
+void OptimizerAntMain::FixedUpdate() {
+    if (!CanUpdate()) return;
+    BotMainAnt::FixedUpdate();
+    switch (state) {
+        case State::NONE: SetState(State::IDLE); break;
+        case State::IDLE:
+            if (isComeBackNest) break;
+            if (CheckAndGoNest()) break;
+            FindRandomSugarAndMove();
+            break;
+        case State::MOVING_TO_SUGAR: OnMovingToSugar(); break;
+        default: break;
+    }
+}
