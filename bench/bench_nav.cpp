@@ -13,28 +13,25 @@
 #include "platform/nav/nav_mesh_builder.h"
 #include "platform/nav/nav_system.h"
 
-// Every heap allocation of the process is counted, so a benchmark can report those made per step.
+// Heap allocations are counted where they all meet, at malloc (C++ new and Detour's dtAlloc both end
+// there), by passing each call on to glibc's allocator. Sanitizer builds bring their own malloc: no count.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define SC_COUNT_MALLOC 0
+#else
+#define SC_COUNT_MALLOC 1
+#endif
+
 namespace {
-std::atomic<long long> g_allocations{0};
-// Out of line, so the compiler does not pair an inlined new with free and warn of a mismatch.
-[[gnu::noinline]] void Release(void* p) noexcept { std::free(p); }
+std::atomic<long long> g_mallocs{0};
 }  // namespace
 
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
+#if SC_COUNT_MALLOC
+extern "C" void* __libc_malloc(std::size_t n);
+extern "C" void* malloc(std::size_t n) {
+    g_mallocs.fetch_add(1, std::memory_order_relaxed);
+    return __libc_malloc(n);
 }
-void* operator new[](std::size_t n) { return operator new(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(n ? n : 1);
-}
-void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
-void operator delete(void* p) noexcept { Release(p); }
-void operator delete[](void* p) noexcept { Release(p); }
-void operator delete(void* p, std::size_t) noexcept { Release(p); }
-void operator delete[](void* p, std::size_t) noexcept { Release(p); }
+#endif
 
 namespace {
 
@@ -147,15 +144,15 @@ void RunHerd(benchmark::State& state, const NavCrowdSettings& settings, Obstacle
     }
     long long allocs = 0, steps = 0, plans = 0, slides = 0, deferred = 0, leashed = 0;
     for (auto _ : state) {
-        long long before = g_allocations.load(std::memory_order_relaxed);
+        long long before = g_mallocs.load(std::memory_order_relaxed);
         herd.Step();
-        allocs += g_allocations.load(std::memory_order_relaxed) - before;
+        allocs += g_mallocs.load(std::memory_order_relaxed) - before;
         ++steps;
         const NavUpdateStats& u = NavSystem::Get().lastUpdate();
         plans += u.fullPlans, slides += u.slides, deferred += u.deferred, leashed += u.leashed;
     }
     auto perStep = [&](long long v) { return steps ? static_cast<double>(v) / static_cast<double>(steps) : 0.0; };
-    state.counters["allocs_per_step"] = perStep(allocs);
+    if (SC_COUNT_MALLOC) state.counters["allocs_per_step"] = perStep(allocs);
     state.counters["plans"] = perStep(plans);
     state.counters["slides"] = perStep(slides);
     state.counters["deferred"] = perStep(deferred);
@@ -197,12 +194,16 @@ void BM_NavBake(benchmark::State& state) {
         in.obstacles.push_back(b);
     }
     int polys = 0;
+    long long before = g_mallocs.load(std::memory_order_relaxed), bakes = 0;
     for (auto _ : state) {
         auto mesh = NavMeshBuilder::Build(in);
         polys = mesh ? mesh->polyCount() : -1;
         benchmark::DoNotOptimize(mesh);
+        ++bakes;
     }
     state.counters["polys"] = polys;
+    if (SC_COUNT_MALLOC && bakes)
+        state.counters["allocs_per_bake"] = static_cast<double>(g_mallocs.load() - before) / static_cast<double>(bakes);
 }
 BENCHMARK(BM_NavBake)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 

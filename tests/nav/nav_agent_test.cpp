@@ -222,7 +222,8 @@ TEST(NavAgent, TheCrowdGrowsPastItsFirstCapacity) {
     NavSystem::Get().SetNavMesh(Bake(SquareMap(10)));
     std::vector<NavMeshAgent*> agents;
     for (int i = 0; i < 40; ++i) {
-        agents.push_back(&SpawnAgent({-8.f + static_cast<float>(i % 8) * 2.f, 0, -8.f + static_cast<float>(i / 8) * 2.f}));
+        const float x = -8.f + static_cast<float>(i % 8) * 2.f, z = -8.f + static_cast<float>(i / 8) * 2.f;
+        agents.push_back(&SpawnAgent({x, 0, z}));
         agents.back()->SetDestination({8, 0, 8});
     }
     EXPECT_EQ(NavSystem::Get().crowdAgentCount(), 40);

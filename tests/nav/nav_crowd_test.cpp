@@ -90,7 +90,9 @@ TEST(NavCrowd, FollowersPackedAroundAMovingLeaderReachTheirSlots) {
         float ang = 6.2831853f * static_cast<float>(inRing) / static_cast<float>(perRing);
         glm::vec3 slot(r * std::cos(ang), 0, r * std::sin(ang));
         if (++inRing == perRing) inRing = 0, ++ring;
-        auto& a = SpawnAgent(leader.transform().position() + glm::vec3(0, 0, 0.01f * static_cast<float>(i)) + slot * 1.6f, kR);
+        const glm::vec3 nudge(0, 0, 0.01f * static_cast<float>(i));
+        const glm::vec3 start = leader.transform().position() + slot * 1.6f + nudge;
+        auto& a = SpawnAgent(start, kR);
         a.updatePosition = false;
         a.speed = 4.5f;
         a.acceleration = 20.f;

@@ -66,15 +66,18 @@ std::string Validate(const NavBuildInput& in) {
     for (auto [name, v] : {std::pair{"agentRadius", in.agentRadius}, std::pair{"agentHeight", in.agentHeight},
                            std::pair{"cellSize", in.cellSize}, std::pair{"tileSize", in.tileSize}})
         if (auto e = positive(name, v); !e.empty()) return e;
-    if (!Finite(in.agentClimb) || in.agentClimb < 0) return fmt::format("agentClimb must be >= 0 (got {})", in.agentClimb);
-    if (!Finite(in.cellHeight) || in.cellHeight < 0) return fmt::format("cellHeight must be >= 0 (got {})", in.cellHeight);
+    if (!Finite(in.agentClimb) || in.agentClimb < 0)
+        return fmt::format("agentClimb must be >= 0 (got {})", in.agentClimb);
+    if (!Finite(in.cellHeight) || in.cellHeight < 0)
+        return fmt::format("cellHeight must be >= 0 (got {})", in.cellHeight);
     if (!Finite(in.groundY) || !Finite(in.groundMin.x) || !Finite(in.groundMin.y) || !Finite(in.groundMax.x) ||
         !Finite(in.groundMax.y))
         return "ground rectangle has a non-finite coordinate";
     if (in.groundMax.x <= in.groundMin.x || in.groundMax.y <= in.groundMin.y)
         return fmt::format("ground rectangle is empty ({},{})..({},{})", in.groundMin.x, in.groundMin.y,
                            in.groundMax.x, in.groundMax.y);
-    if (in.tileSize < in.cellSize * 8) return fmt::format("tileSize {} is under 8 cells of {}", in.tileSize, in.cellSize);
+    if (in.tileSize < in.cellSize * 8)
+        return fmt::format("tileSize {} is under 8 cells of {}", in.tileSize, in.cellSize);
     for (size_t i = 0; i < in.obstacles.size(); ++i) {
         const auto& b = in.obstacles[i];
         bool ok = Finite(b.yawDegrees);
@@ -106,7 +109,8 @@ Footprint MakeFootprint(const NavObstacleBox& b, float agentHeight) {
     return f;
 }
 
-TileResult BuildTile(const BakeSettings& s, const NavBuildInput& in, const std::vector<Footprint>& boxes, int tx, int ty) {
+TileResult BuildTile(const BakeSettings& s, const NavBuildInput& in, const std::vector<Footprint>& boxes, int tx,
+                     int ty) {
     TileResult out;
     BakeContext ctx;
     rcConfig cfg = s.base;
@@ -283,7 +287,8 @@ std::shared_ptr<NavMeshData> NavMeshBuilder::Build(const NavBuildInput& in, std:
             RaiseTo(progress, 0.95f * static_cast<float>(++done) / static_cast<float>(tiles));
         }
     };
-    int threads = in.threads > 0 ? in.threads : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    int threads = in.threads;
+    if (threads <= 0) threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
     threads = std::clamp(threads, 1, tiles);
     std::vector<std::thread> helpers;
     for (int t = 1; t < threads; ++t) helpers.emplace_back(work);

@@ -149,7 +149,8 @@ void NavSystem::Unregister(NavMeshAgent& a) {
     LeaveCrowd(a);
     // Keeps registration order, so the crowd's work is handed out the same way on every run.
     agents_.erase(agents_.begin() + a.listIndex_);
-    for (size_t i = static_cast<size_t>(a.listIndex_); i < agents_.size(); ++i) agents_[i]->listIndex_ = static_cast<int>(i);
+    for (size_t i = static_cast<size_t>(a.listIndex_); i < agents_.size(); ++i)
+        agents_[i]->listIndex_ = static_cast<int>(i);
     a.system_ = nullptr;
     a.listIndex_ = -1;
 }
@@ -161,8 +162,8 @@ bool NavSystem::JoinCrowd(NavMeshAgent& a) {
     if (!impl_->Nearest(Ground(a), at)) {
         if (!a.warnedOffMesh_) {
             glm::vec3 p = a.transform().position();
-            Log::Warning("navigation agent '{}' at ({:.2f}, {:.2f}, {:.2f}) is not close enough to the navmesh", a.name(),
-                         p.x, p.y, p.z);
+            Log::Warning("navigation agent '{}' at ({:.2f}, {:.2f}, {:.2f}) is not close enough to the navmesh",
+                         a.name(), p.x, p.y, p.z);
             a.warnedOffMesh_ = true;
         }
         return false;
@@ -245,17 +246,18 @@ void NavSystem::FollowMovedTransform(NavMeshAgent& a) {
         MoveSimulated(a, Ground(a));
 }
 
-void NavSystem::KeepLeashed(NavMeshAgent& a) {
+bool NavSystem::KeepLeashed(NavMeshAgent& a) {
     const glm::vec3 ground = Ground(a);
     const dtCrowdAgent* ag = impl_->crowd->getAgent(a.crowdIndex_);
     const glm::vec3 sim = V(ag->npos);
     const float d = Dist2D(sim, ground);
     const float leash = a.effectiveLeash();
-    if (d <= leash) return;
+    if (d <= leash) return false;
     glm::vec3 clamp = ground + (sim - ground) * (leash / d);
     clamp.y = sim.y;
     ++stats_.leashed;
     MoveSimulated(a, clamp);
+    return true;
 }
 
 void NavSystem::MoveSimulated(NavMeshAgent& a, const glm::vec3& groundPos) {
@@ -402,9 +404,9 @@ void NavSystem::Step(float dt) {
 }
 
 void NavSystem::ReadBack(NavMeshAgent& a, float dt) {
-    if (!a.updatePosition) KeepLeashed(a);
     const dtCrowdAgent* ag = impl_->crowd->getAgent(a.crowdIndex_);
     const float moved = Dist2D(a.simPosition_, V(ag->npos));  // collisions push positions, not velocities
+    const bool leashed = !a.updatePosition && KeepLeashed(a);  // held back by game code, not by others
     a.simPosition_ = V(ag->npos);
     a.velocity_ = V(ag->vel);
     a.pathPending_ = Pending(ag->targetState);
@@ -431,8 +433,9 @@ void NavSystem::ReadBack(NavMeshAgent& a, float dt) {
     if (a.stoppingDistance > 0 && a.hasPath_ && a.pathEndKnown_) {
         const float v2 = glm::dot(a.velocity_, a.velocity_);
         const float braking = a.acceleration > 0 ? v2 / (2.f * a.acceleration) : 0.f;
+        const float resume = a.stoppingDistance + std::max(0.05f, 0.1f * a.stoppingDistance);
         if (!a.holding_ && remaining <= a.stoppingDistance + braking) a.holding_ = true;
-        else if (a.holding_ && remaining > a.stoppingDistance + std::max(0.05f, 0.1f * a.stoppingDistance)) a.holding_ = false;
+        else if (a.holding_ && remaining > resume) a.holding_ = false;
     } else {
         a.holding_ = false;
     }
@@ -440,8 +443,8 @@ void NavSystem::ReadBack(NavMeshAgent& a, float dt) {
     // Held up by others on the way: separation alone deadlocks two agents meeting head-on, so both step
     // to their right (and a Medium agent starts avoiding for a while).
     const float tried = Dist2D(a.velocity_.x, a.velocity_.z) * dt;
-    if (a.obstacleAvoidanceType >= ObstacleAvoidanceType::Low && a.hasCorner_ && ag->nneis > 0 && !a.holding_ &&
-        !a.isStopped_ && remaining > settings.blockedMinRemaining && tried > 0.2f * a.speed * dt &&
+    if (a.obstacleAvoidanceType >= ObstacleAvoidanceType::Low && a.hasCorner_ && ag->nneis > 0 && !leashed &&
+        !a.holding_ && !a.isStopped_ && remaining > settings.blockedMinRemaining && tried > 0.2f * a.speed * dt &&
         moved < settings.blockedSpeed * tried) {
         a.avoidUntil_ = Time::time + settings.avoidanceHold;
         const float dx = a.steeringCorner_.x - a.simPosition_.x, dz = a.steeringCorner_.z - a.simPosition_.z;

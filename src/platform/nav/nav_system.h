@@ -32,7 +32,7 @@ struct NavCrowdSettings {
     float avoidanceHold = 1.f;
     bool anticipateTurns = true;
     bool separation = true;
-    bool optimizeTopology = true;       // re-searches one agent's path per update, for corridors slid after a moving end
+    bool optimizeTopology = true;       // re-searches one agent's path per update (corridors slid after a moving end)
     int visibilityInterval = 4;         // frames between one agent's shortcut raycasts (agents staggered); 0: never
     int maxFullPlansPerUpdate = 16;     // new path searches started per update; the rest wait a frame
     float minReplanInterval = 0.25f;    // seconds between full path searches of one agent
@@ -92,7 +92,7 @@ private:
     void LeaveCrowd(NavMeshAgent& a);
     void SyncParams(NavMeshAgent& a, int frameSlot);
     void FollowMovedTransform(NavMeshAgent& a);
-    void KeepLeashed(NavMeshAgent& a);
+    bool KeepLeashed(NavMeshAgent& a);
     bool Replace(NavMeshAgent& a, const glm::vec3& groundPos);
     void ApplyDestination(NavMeshAgent& a, int& planBudget);
     void FullPlan(NavMeshAgent& a, unsigned ref, const float* pos);
