@@ -64,6 +64,7 @@ public:
     Color clearColor{0.55f, 0.75f, 0.45f, 1};  // behind everything when no camera gives one
     float groundHeight = 0;                     // where blob shadows lie
     float shadowStrength = 0.35f;
+    float groundTiles = 0.04f;  // darkening of every other 2 x 2 cell of level ground; 0: plain
 
 private:
     struct Instance {

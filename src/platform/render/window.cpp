@@ -197,6 +197,26 @@ bool Window::PumpEvents() {
     return !quit_;
 }
 
+double Window::WaitForNextFrame(int targetFrameRate) {
+    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    Uint64 now = SDL_GetPerformanceCounter();
+    if (lastFrame_ == 0) lastFrame_ = now - static_cast<Uint64>(freq / 60);
+    if (targetFrameRate > 0) {
+        const double period = 1.0 / targetFrameRate;
+        double elapsed = static_cast<double>(now - lastFrame_) / freq;
+        if (elapsed < period) {
+            // Sleep most of the gap, then spin the last millisecond for an even pace.
+            double rest = period - elapsed;
+            if (rest > 0.002) SDL_Delay(static_cast<Uint32>((rest - 0.001) * 1000));
+            while (static_cast<double>(SDL_GetPerformanceCounter() - lastFrame_) / freq < period) {}
+            now = SDL_GetPerformanceCounter();
+        }
+    }
+    double dt = static_cast<double>(now - lastFrame_) / freq;
+    lastFrame_ = now;
+    return dt;
+}
+
 void Window::Present() {
     if (window_) SDL_GL_SwapWindow(window_);
 }

@@ -39,6 +39,9 @@ public:
     // Handles pending events; false once the user closed the window.
     bool PumpEvents();
     void Present();
+    // Waits out the rest of a frame at targetFrameRate (<= 0: no wait, vsync paces) and returns the
+    // real seconds since the previous call: the dt to hand to Engine::Frame.
+    double WaitForNextFrame(int targetFrameRate);
 
     glm::ivec2 drawableSize() const { return drawable_; }
     // The engine's renderer, made again if the engine was reset since.
@@ -56,4 +59,5 @@ private:
     bool videoInitialised_ = false;
     glm::ivec2 drawable_{0, 0};
     glm::vec2 pointScale_{1, 1};  // drawable pixels per window unit
+    unsigned long long lastFrame_ = 0;
 };

@@ -33,7 +33,9 @@ public:
     Rect localRect;          // in the parent's reference units, before this element's scale
     Rect screenRect;         // screen pixels (origin bottom-left, y up), after every scale on the way
     glm::vec2 screenScale{1, 1};  // pixels per reference unit, every scale included
-    float rotation = 0;       // radians, counter-clockwise, summed down the tree (drawing only)
+    // Radians counter-clockwise, summed down the tree; each element is drawn turned about its own pivot,
+    // but children keep their unturned places and hit-testing ignores it (spinners, not layouts).
+    float rotation = 0;
     float alpha = 1;          // canvas-group alpha from the root to here
     bool interactable = true; // no canvas group on the way forbids interaction
     bool blocksRaycasts = true;
