@@ -136,7 +136,10 @@ TEST(NavBake, ProgressOfADirectBakeIsMonotonicAndEndsAtOne) {
         done = true;
     });
     std::vector<float> seen;
-    while (!done) seen.push_back(progress.load());
+    while (!done) {
+        seen.push_back(progress.load());
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
     worker.join();
     seen.push_back(progress.load());
     ASSERT_TRUE(mesh);
