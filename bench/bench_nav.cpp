@@ -13,25 +13,9 @@
 #include "platform/nav/nav_mesh_builder.h"
 #include "platform/nav/nav_system.h"
 
-// Heap allocations are counted where they all meet, at malloc (C++ new and Detour's dtAlloc both end
-// there), by passing each call on to glibc's allocator. Sanitizer builds bring their own malloc: no count.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define SC_COUNT_MALLOC 0
-#else
-#define SC_COUNT_MALLOC 1
-#endif
+#include "heap_counter.h"
 
-namespace {
-std::atomic<long long> g_mallocs{0};
-}  // namespace
-
-#if SC_COUNT_MALLOC
-extern "C" void* __libc_malloc(std::size_t n);
-extern "C" void* malloc(std::size_t n) {
-    g_mallocs.fetch_add(1, std::memory_order_relaxed);
-    return __libc_malloc(n);
-}
-#endif
+#define SC_COUNT_MALLOC HeapCountingEnabled()
 
 namespace {
 
@@ -144,9 +128,9 @@ void RunHerd(benchmark::State& state, const NavCrowdSettings& settings, Obstacle
     }
     long long allocs = 0, steps = 0, plans = 0, slides = 0, deferred = 0, leashed = 0;
     for (auto _ : state) {
-        long long before = g_mallocs.load(std::memory_order_relaxed);
+        long long before = HeapAllocations();
         herd.Step();
-        allocs += g_mallocs.load(std::memory_order_relaxed) - before;
+        allocs += HeapAllocations() - before;
         ++steps;
         const NavUpdateStats& u = NavSystem::Get().lastUpdate();
         plans += u.fullPlans, slides += u.slides, deferred += u.deferred, leashed += u.leashed;
@@ -163,7 +147,11 @@ void RunHerd(benchmark::State& state, const NavCrowdSettings& settings, Obstacle
 }
 
 void BM_CrowdUpdate400(benchmark::State& state) { RunHerd(state, NavCrowdSettings{}, ObstacleAvoidanceType::Low); }
-BENCHMARK(BM_CrowdUpdate400)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_CrowdUpdate400)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // The demo's settings for comparison: best avoidance, wide neighbour range, shortcuts every frame.
 void BM_CrowdUpdate400Stock(benchmark::State& state) {
@@ -176,7 +164,11 @@ void BM_CrowdUpdate400Stock(benchmark::State& state) {
     s.minReplanInterval = 0;
     RunHerd(state, s, ObstacleAvoidanceType::High);
 }
-BENCHMARK(BM_CrowdUpdate400Stock)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_CrowdUpdate400Stock)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 void BM_NavBake(benchmark::State& state) {
     NavBuildInput in;
@@ -194,7 +186,7 @@ void BM_NavBake(benchmark::State& state) {
         in.obstacles.push_back(b);
     }
     int polys = 0;
-    long long before = g_mallocs.load(std::memory_order_relaxed), bakes = 0;
+    long long before = HeapAllocations(), bakes = 0;
     for (auto _ : state) {
         auto mesh = NavMeshBuilder::Build(in);
         polys = mesh ? mesh->polyCount() : -1;
@@ -203,7 +195,7 @@ void BM_NavBake(benchmark::State& state) {
     }
     state.counters["polys"] = polys;
     if (SC_COUNT_MALLOC && bakes)
-        state.counters["allocs_per_bake"] = static_cast<double>(g_mallocs.load() - before) / static_cast<double>(bakes);
+        state.counters["allocs_per_bake"] = static_cast<double>(HeapAllocations() - before) / static_cast<double>(bakes);
 }
 BENCHMARK(BM_NavBake)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 

@@ -16,46 +16,7 @@
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
 
-// Every heap allocation of the process is counted: C++ new here, Bullet's through its allocator hook.
-namespace {
-std::atomic<long> g_heapAllocs{0};
-void* Count(std::size_t n) {
-    g_heapAllocs.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* BulletAlloc(size_t n) {
-    g_heapAllocs.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(n);
-}
-void BulletFree(void* p) { std::free(p); }
-}  // namespace
-
-void* operator new(std::size_t n) { return Count(n); }
-void* operator new[](std::size_t n) { return Count(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    g_heapAllocs.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(n ? n : 1);
-}
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
-    g_heapAllocs.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(n ? n : 1);
-}
-void* operator new(std::size_t n, std::align_val_t a) {
-    g_heapAllocs.fetch_add(1, std::memory_order_relaxed);
-    std::size_t al = static_cast<std::size_t>(a);
-    if (void* p = std::aligned_alloc(al, (n + al - 1) / al * al)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n, std::align_val_t a) { return operator new(n, a); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+#include "heap_counter.h"
 
 namespace {
 
@@ -77,7 +38,6 @@ struct Scene {
 // across them: kinematic (as ants are moved) or dynamic (steered by velocity).
 void Build(Scene& s, bool dynamic) {
     Engine::Reset();
-    btAlignedAllocSetCustom(BulletAlloc, BulletFree);
     std::mt19937 rng(7);
     auto uni = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
     PhysicsWorld& world = PhysicsWorld::Get();
@@ -129,14 +89,14 @@ void RunStep(benchmark::State& state, bool dynamic) {
         Move(s, dynamic);
         world.Step(Time::fixedDeltaTime);
     }
-    long allocsBefore = g_heapAllocs.load();
+    long allocsBefore = HeapAllocations();
     long contactsBefore = s.contacts;
     for (auto _ : state) {
         Move(s, dynamic);
         world.Step(Time::fixedDeltaTime);
     }
     double steps = static_cast<double>(state.iterations());
-    state.counters["allocs_per_step"] = static_cast<double>(g_heapAllocs.load() - allocsBefore) / steps;
+    state.counters["allocs_per_step"] = static_cast<double>(HeapAllocations() - allocsBefore) / steps;
     state.counters["events_per_step"] = static_cast<double>(s.contacts - contactsBefore) / steps;
     state.counters["overlaps"] = static_cast<double>(world.contactCount());
     state.counters["colliders"] = static_cast<double>(world.colliderCount());
