@@ -11,7 +11,6 @@
 #include "platform/input/joystick.h"
 #include "world/nest.h"
 #include "world/sugar.h"
-#include "world/sugar_generator.h"
 
 namespace {
 glm::vec3 Flat(glm::vec3 v) {
@@ -23,19 +22,6 @@ bool Collectable(const Sugar* s) {
     return s && s->isReady && s->canCollect && s->gameObject().activeInHierarchy();
 }
 
-template <class F>
-void ForEachFieldSugar(F&& f) {
-    SugarGenerator* gen = SugarGenerator::Instance();
-    if (!gen) return;
-    for (const auto& ref : gen->sugars) {
-        Sugar* s = ref.get();
-        if (!s) continue;
-        f(s);
-        // Replacements are on the map too; a player sees them like any cube.
-        if (auto it = gen->dictBackUpSugar.find(s); it != gen->dictBackUpSugar.end())
-            if (Sugar* backup = it->second.get()) f(backup);
-    }
-}
 
 template <class F>
 void ForEachRivalLeader(const Team* mine, F&& f) {
@@ -73,8 +59,11 @@ Sugar* Autopilot::PickSugar(const glm::vec3& from) const {
                      : 0.f;
     Sugar* best = nullptr;
     float bestScore = std::numeric_limits<float>::max();
-    ForEachFieldSugar([&](Sugar* s) {
-        if (!Collectable(s)) return;
+    // Every cube on the map counts, replacements and a scene's own cubes too, as a person sees them.
+    for (const auto& go : Engine::Get().objects()) {
+        if (go->destroyed() || !go->activeInHierarchy()) continue;
+        Sugar* s = go->GetComponent<Sugar>();
+        if (!Collectable(s) || (shunned_.get() == s && shunTime_ > 0.f)) continue;
         glm::vec3 p = s->transform().position();
         float score = glm::length(Flat(p - from));
         // The fuller the team, the more a cube on the way home is worth.
@@ -92,7 +81,7 @@ Sugar* Autopilot::PickSugar(const glm::vec3& from) const {
             bestScore = score;
             best = s;
         }
-    });
+    }
     return best;
 }
 
@@ -147,6 +136,38 @@ void Autopilot::FixedUpdate() {
 
     glm::vec3 to = Flat(destination_ - pos);
     float dist = glm::length(to);
+
+    // Standing on a cube that will not come: it was touched before it was ready, and only a new
+    // touch takes it. Walk to another one for a while, as a person would step off and back on.
+    shunTime_ -= Time::deltaTime;
+    if (!headingHome_ && targetSugar_ && dist < kOnTopDistance) {
+        onTopTime_ += Time::deltaTime;
+        if (onTopTime_ > kOnTopPatience) {
+            shunned_ = targetSugar_;
+            shunTime_ = kShunSeconds;
+            onTopTime_ = 0.f;
+            retargetCounter_ = 0.f;
+        }
+    } else {
+        onTopTime_ = 0.f;
+    }
+    // Loaded but already inside the nest (the entry that delivers has passed): walk out and back in.
+    if (headingHome_ && dist < kInNestDistance) {
+        inNestTime_ += Time::deltaTime;
+        if (inNestTime_ > kOnTopPatience) {
+            leaveTime_ = kLeaveSeconds;
+            inNestTime_ = 0.f;
+        }
+    } else {
+        inNestTime_ = 0.f;
+    }
+    if (leaveTime_ > 0.f) {
+        leaveTime_ -= Time::deltaTime;
+        glm::vec3 out = dist > 1e-3f ? -to / dist : glm::vec3(1, 0, 0);
+        Push(glm::vec2(out.x, out.z));
+        return;
+    }
+
     if (dist < 0.05f) {
         Push(glm::vec2(0.f));
         return;

@@ -31,7 +31,18 @@ private:
     glm::vec3 AvoidThieves(const glm::vec3& from, const glm::vec3& dir) const;
     void Push(const glm::vec2& v);
 
+    static constexpr float kOnTopDistance = 0.4f;
+    static constexpr float kOnTopPatience = 0.3f;
+    static constexpr float kShunSeconds = 2.f;
+    static constexpr float kInNestDistance = 1.f;
+    static constexpr float kLeaveSeconds = 0.8f;
+
     Ref<Sugar> targetSugar_;
+    Ref<Sugar> shunned_;
+    float shunTime_ = 0;
+    float onTopTime_ = 0;
+    float inNestTime_ = 0;
+    float leaveTime_ = 0;
     glm::vec3 destination_{0.f};
     bool headingHome_ = false;
     float retargetCounter_ = 0;
