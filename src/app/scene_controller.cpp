@@ -6,6 +6,7 @@
 #include "app/save_controller.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
+#include "content/resource_controller.h"
 #include "services/ads_manager.h"
 #include "platform/sdk/vibrator.h"
 
@@ -46,6 +47,11 @@ void Persistent::Start() {
     auto* scenes = SceneController::Instance();
     if (!save || !scenes) {
         Log::Error("[Persistent] start-up is missing its controllers");
+        return;
+    }
+    // A broken catalogue has already asked the app to quit; no match may start on it.
+    if (auto* rc = ResourceController::Instance(); !rc || !rc->loaded()) {
+        Log::Error("[Persistent] the content catalogue is not loaded; not starting");
         return;
     }
     SaveData& data = save->GetSaveData();
