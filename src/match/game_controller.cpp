@@ -30,10 +30,7 @@
 #include "world/my_nest.h"
 #include "world/nest.h"
 #include "world/sugar_generator.h"
-#if __has_include("bots/bot_main_ant.h")
 #include "bots/bot_main_ant.h"
-#define SC_HAVE_BOTS 1
-#endif
 #include "match/template_names.h"
 
 namespace {
@@ -202,9 +199,7 @@ void GameController::InitBotTeam(BotAntType botType, int teamIndex) {
     team.mainAnt.Reset(leader);
     if (leader) {
         leader->SetTeam(team);
-#ifdef SC_HAVE_BOTS
         if (auto* bot = dynamic_cast<BotMainAnt*>(leader)) bot->botType = botType;
-#endif
     }
     if (nest) nest->SetTeam(team);
     MakeTeamHolder(team);

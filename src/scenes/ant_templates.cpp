@@ -27,10 +27,7 @@
 #include "world/nest.h"
 #include "world/sugar.h"
 #include "world/sugar_generator.h"
-#if __has_include("ants/team_collider.h")
 #include "ants/team_collider.h"
-#define SC_HAVE_TEAM_COLLIDER 1
-#endif
 
 namespace AntLayers {
 void Apply() {
@@ -143,14 +140,12 @@ T& BuildLeaderCommon(GameObject& go, T& leader, const MainAntTemplate& t) {
     for (const glm::vec3& slot : t.childTargets)
         leader.childTargets.emplace_back(&Child(go, fmt::format("ChildTarget{}", i++), slot).transform());
     if (leader.childTargets.empty()) leader.childTargets.emplace_back(&Child(go, "ChildTarget0", {0.f, 0.f, -1.f}).transform());
-#ifdef SC_HAVE_TEAM_COLLIDER
     GameObject& volume = Child(go, "TeamCollider");
     volume.layer = AntLayers::kTeamVolume;
     Trigger(volume, t.teamColliderRadius);
     auto& tc = volume.AddComponent<TeamCollider>();
     tc.mainAnt.Reset(&leader);
     tc.takeTimeIter = t.takeTimeIter;
-#endif
     return leader;
 }
 

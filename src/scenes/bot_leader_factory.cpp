@@ -1,18 +1,12 @@
 #include "ants/main_ant.h"
 #include "scenes/ant_templates.h"
 
-#if __has_include("bots/dumb_ant_main.h") && __has_include("bots/harasher_ant_main.h") && \
-    __has_include("bots/builder_ant_main.h") && __has_include("bots/random_builder_ant_main.h") && \
-    __has_include("bots/optimizer_ant_main.h")
 #include "bots/builder_ant_main.h"
 #include "bots/dumb_ant_main.h"
 #include "bots/harasher_ant_main.h"
 #include "bots/optimizer_ant_main.h"
 #include "bots/random_builder_ant_main.h"
-#define SC_HAVE_STRATEGIES 1
-#endif
 
-#ifdef SC_HAVE_STRATEGIES
 namespace {
 template <class T>
 T& WithBotValues(T& bot, BotAntType type, const BotTemplate& v) {
@@ -22,10 +16,8 @@ T& WithBotValues(T& bot, BotAntType type, const BotTemplate& v) {
     return bot;
 }
 }  // namespace
-#endif
 
 MainAnt& AddBotLeaderBehaviour(GameObject& go, BotAntType type, const BotTemplate& values) {
-#ifdef SC_HAVE_STRATEGIES
     switch (type) {
         case BotAntType::DUMB: {
             auto& b = WithBotValues(go.AddComponent<DumbAntMain>(), type, values);
@@ -47,9 +39,6 @@ MainAnt& AddBotLeaderBehaviour(GameObject& go, BotAntType type, const BotTemplat
         case BotAntType::OPTIMIZER: return WithBotValues(go.AddComponent<OptimizerAntMain>(), type, values);
         default: break;
     }
-#else
-    (void)type;
-    (void)values;
-#endif
+    // A type without a strategy class: a leader that stands by its nest.
     return go.AddComponent<MainAnt>();
 }

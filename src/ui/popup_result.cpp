@@ -7,10 +7,7 @@
 #include "platform/ui/ui_rect.h"
 #include "ui/score_board.h"
 #include "ui/score_result_item_ui.h"
-#if __has_include("services/rating_controller.h")
 #include "services/rating_controller.h"
-#define SC_HAVE_RATING 1
-#endif
 
 namespace {
 int SavedLevel() {
@@ -97,8 +94,6 @@ Coroutine PopupResult::RunAnim(bool hasMe, [[maybe_unused]] std::vector<Team*> t
     } else if (retryButton) {
         retryButton->SetActive(true);
     }
-#ifdef SC_HAVE_RATING
     if (RatingController* rc = RatingController::Instance()) rc->CheckToShow(SavedLevel() - 1);
-#endif
     finished_ = true;
 }

@@ -117,12 +117,12 @@ std::vector<std::string> ScoreBoard::DescribeRows(int winScore) const {
 void ScoreBoard::Update() {
     // The terminal demo's view of the panel: the rows every few seconds of play.
     float interval = MatchEvents::scoreboardInterval();
-    if (interval <= 0 || _scoreItems.empty()) return;
+    GameController* gc = GameController::Instance();
+    if (interval <= 0 || _scoreItems.empty() || !gc || !gc->playStarted() || gc->gameEnded) return;
     printCounter_ += Time::deltaTime;
     if (printCounter_ > interval) {
         printCounter_ = 0;
-        GameController* gc = GameController::Instance();
-        MatchEvents::PrintScoreboard(DescribeRows(gc ? gc->winScore : 0));
+        MatchEvents::PrintScoreboard(DescribeRows(gc->winScore));
     }
 }
 

@@ -117,17 +117,17 @@ TEST(MatchSetUp, StraysAreReplacedFiveRealSecondsAfterRecruitmentUpToTwenty) {
     AntChild* stray = lost.strays().front().get();
     w.team(1).AddAnt(*stray);
     EXPECT_EQ(lost.strays().size(), 3u);
-    w.gc().CheatTimeScale(0);  // real-time delay: pausing does not hold it back
+    w.gc().CheatTimeScale(0);  // real-time delay: pausing does not hold it back (and no leader roams)
     w.Advance(4.9);
     EXPECT_EQ(lost.created(), 4);
     w.Advance(0.2);
     EXPECT_EQ(lost.created(), 5);
     EXPECT_EQ(lost.strays().size(), 4u);
-    w.gc().CheatTimeScale(1);
     while (lost.created() < LostAntController::kMaxCreated) lost.CreatAntChild();
     int before = static_cast<int>(lost.strays().size());
     w.team(2).AddAnt(*lost.strays().back().get());
     w.Advance(5.5);
     EXPECT_EQ(lost.created(), LostAntController::kMaxCreated);
     EXPECT_EQ(static_cast<int>(lost.strays().size()), before - 1);
+    w.gc().CheatTimeScale(1);
 }
