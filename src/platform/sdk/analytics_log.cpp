@@ -14,9 +14,11 @@ std::string AnalyticsLog::path() const {
 bool AnalyticsLog::Append(const std::string& event, const nlohmann::json& params) {
     using namespace std::chrono;
     double t = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count() / 1000.0;
-    nlohmann::json line = {{"t", t}, {"event", event}};
+    nlohmann::ordered_json line;
+    line["t"] = t;
+    line["event"] = event;
     if (!params.is_null()) line["params"] = params;
-    std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    std::string text = line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 
     std::lock_guard lock(mutex_);
     std::string file = path();

@@ -50,7 +50,11 @@ void SdkRuntime::Async(double delay, std::function<void()> work, std::function<v
             } catch (const std::exception& e) {
                 Log::Error("[SdkRuntime] worker job failed: {}", e.what());
             }
-            done->store(true);
+            // Under the lock, so a waiter between its check and its sleep cannot miss it.
+            {
+                std::lock_guard lock(mutex_);
+                done->store(true);
+            }
             cv_.notify_all();
         });
     }
@@ -74,7 +78,10 @@ void SdkRuntime::RunOnWorkerAndWait(std::function<void()> fn) {
         } catch (const std::exception& e) {
             Log::Error("[SdkRuntime] worker continuation failed: {}", e.what());
         }
-        finished->store(true);
+        {
+            std::lock_guard lock(mutex_);
+            finished->store(true);
+        }
         cv_.notify_all();
     });
     std::unique_lock lock(mutex_);
