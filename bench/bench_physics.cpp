@@ -2,14 +2,9 @@
 // dispatch, with the heap allocations it makes once warm.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
-#include <new>
 #include <random>
 #include <vector>
-
-#include <LinearMath/btAlignedAllocator.h>
 
 #include "platform/core/engine.h"
 #include "platform/physics/collider.h"
@@ -83,13 +78,15 @@ void Move(Scene& s, bool dynamic) {
 
 void RunStep(benchmark::State& state, bool dynamic) {
     Scene s;
+    long long setupStart = HeapAllocations();
     Build(s, dynamic);
+    state.counters["allocs_building"] = static_cast<double>(HeapAllocations() - setupStart);  // the counter works
     PhysicsWorld& world = PhysicsWorld::Get();
     for (int i = 0; i < 1500; ++i) {  // warm: arrays and pair caches reach their working size
         Move(s, dynamic);
         world.Step(Time::fixedDeltaTime);
     }
-    long allocsBefore = HeapAllocations();
+    long long allocsBefore = HeapAllocations();
     long contactsBefore = s.contacts;
     for (auto _ : state) {
         Move(s, dynamic);
@@ -100,6 +97,7 @@ void RunStep(benchmark::State& state, bool dynamic) {
     state.counters["events_per_step"] = static_cast<double>(s.contacts - contactsBefore) / steps;
     state.counters["overlaps"] = static_cast<double>(world.contactCount());
     state.counters["colliders"] = static_cast<double>(world.colliderCount());
+    if (!HeapCountingEnabled()) state.SetLabel("heap counting off in this build");
     Engine::Reset();
 }
 
