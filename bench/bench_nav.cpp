@@ -1,10 +1,7 @@
 // Navigation: one crowd update of 400 followers chasing moving formation slots, and the bake of a large map.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "platform/core/engine.h"
@@ -14,8 +11,6 @@
 #include "platform/nav/nav_system.h"
 
 #include "heap_counter.h"
-
-#define SC_COUNT_MALLOC HeapCountingEnabled()
 
 namespace {
 
@@ -136,7 +131,7 @@ void RunHerd(benchmark::State& state, const NavCrowdSettings& settings, Obstacle
         plans += u.fullPlans, slides += u.slides, deferred += u.deferred, leashed += u.leashed;
     }
     auto perStep = [&](long long v) { return steps ? static_cast<double>(v) / static_cast<double>(steps) : 0.0; };
-    if (SC_COUNT_MALLOC) state.counters["allocs_per_step"] = perStep(allocs);
+    if (HeapCountingEnabled()) state.counters["allocs_per_step"] = perStep(allocs);
     state.counters["plans"] = perStep(plans);
     state.counters["slides"] = perStep(slides);
     state.counters["deferred"] = perStep(deferred);
@@ -194,7 +189,7 @@ void BM_NavBake(benchmark::State& state) {
         ++bakes;
     }
     state.counters["polys"] = polys;
-    if (SC_COUNT_MALLOC && bakes)
+    if (HeapCountingEnabled() && bakes)
         state.counters["allocs_per_bake"] = static_cast<double>(HeapAllocations() - before) / static_cast<double>(bakes);
 }
 BENCHMARK(BM_NavBake)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
