@@ -204,6 +204,26 @@ TEST(NavAgent, WarpPlacesItAndTheBaseOffsetRaisesTheTransform) {
     EXPECT_FALSE(a.Warp({100, 0, 100}));
 }
 
+TEST(NavAgent, WithPositionUpdatesOnATransformMovedByGameCodeTakesTheAgentAlong) {
+    WalledMap world;
+    auto& a = SpawnAgent({-8, 0, 8});
+    a.SetDestination({-8, 0, -8});
+    world.Advance(0.5);
+    a.transform().SetPosition({8, 0, 8});  // a respawn elsewhere: the agent goes with it, then on to its end
+    world.Step();
+    EXPECT_LT(Flat(a.transform().position(), {8, 0, 8}), 0.2f);
+    EXPECT_LT(Flat(a.nextPosition(), a.transform().position()), 0.01f);
+    EXPECT_TRUE(RunUntil(world, 15, [&] { return Flat(a.transform().position(), {-8, 0, -8}) < 0.1f; }));
+
+    // A height offset changed every frame (a hop) lifts the transform above the walking agent.
+    a.SetDestination({-8, 0, 8});
+    for (int i = 0; i < 30; ++i) {
+        a.baseOffset = 0.05f * static_cast<float>(i);
+        world.Step();
+        EXPECT_NEAR(a.transform().position().y, a.baseOffset, 0.01f);
+    }
+}
+
 TEST(NavAgent, OffMeshAgentsAreReportedOnceAndJoinWhenMovedOnto) {
     TestWorld world;
     NavSystem::Get().SetNavMesh(Bake(SquareMap(6)));
