@@ -27,7 +27,8 @@ const Color kPanel{0.95f, 0.6f, 0.0f, 1};  // Okabe-Ito orange
 
 class RenderWindow : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { OpenWindow(false); }
+    void OpenWindow(bool gles) {
         Engine::Reset();
         // Without an X server, SDL's offscreen driver still gives a GL context on Mesa.
         const char* display = std::getenv("DISPLAY");
@@ -35,6 +36,7 @@ protected:
         WindowOptions o;
         o.hidden = true;
         o.vsync = false;
+        o.glesOnly = gles;
         std::string err;
         if (!window.Open(o, &err))
             GTEST_SKIP() << "no GL window: neither SDL's offscreen driver nor an X server (Xvfb) gave a GL 3.3 or "
@@ -90,6 +92,32 @@ protected:
     Window window;
 };
 }  // namespace
+
+class RenderWindowES : public RenderWindow {
+protected:
+    void SetUp() override { OpenWindow(true); }
+};
+
+// The phone's GL ES 3.0 path compiles the same shaders behind another header and draws the same.
+TEST_F(RenderWindowES, DrawsTheSceneThroughGLES) {
+    ASSERT_TRUE(window.isGLES());
+    RegisterModels();
+    MakeCamera();
+    Spawn("t_ground", {0, 0, 0});
+    Spawn("t_ant", {0, 0, 0}).transform().localScale = glm::vec3(2);
+    GameObject& canvas = UIFactory::CreateCanvas("HUD");
+    UIImage& panel = UIFactory::CreatePanel(canvas.transform(), "Panel", kPanel);
+    panel.GetComponent<UIRect>()->SetAnchors({0.1f, 0.8f}, {0.9f, 0.95f});
+    panel.GetComponent<UIRect>()->sizeDelta = {0, 0};
+    Frames(2);
+    Renderer* r = Renderer::Active();
+    ASSERT_NE(r, nullptr);
+    const int w = Screen::width, h = Screen::height;
+    EXPECT_TRUE(Near(r->ReadPixel(w / 2, static_cast<int>(h * 0.87f)), kPanel));
+    EXPECT_TRUE(Near(r->ReadPixel(2, h - 3), kBackground));
+    EXPECT_FALSE(Near(r->ReadPixel(w / 2, h / 2), kBackground));
+    window.Present();
+}
 
 TEST_F(RenderWindow, DrawsModelsPanelAndTextAndSavesAnUprightScreenshot) {
     RegisterModels();

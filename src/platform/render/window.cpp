@@ -54,6 +54,7 @@ bool Window::Open(const WindowOptions& o, std::string* error) {
     if (o.highDpi) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
     std::string why;
     for (bool es : {false, true}) {
+        if (o.glesOnly && !es) continue;
         SDL_GL_ResetAttributes();
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);

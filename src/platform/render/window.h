@@ -20,6 +20,7 @@ struct WindowOptions {
     bool highDpi = true;
     bool vsync = true;
     bool hidden = false;  // tests draw without showing anything
+    bool glesOnly = false; // skip desktop GL (tests of the phone's shader path)
 };
 
 class Window {
