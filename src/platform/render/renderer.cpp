@@ -8,8 +8,10 @@
 #include <cstddef>
 
 #include <fmt/format.h>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "platform/anim/animator.h"
 #include "platform/core/log.h"
 #include "platform/render/gl_util.h"
 #include "platform/render/imgui_gl.h"
@@ -340,7 +342,7 @@ void Renderer::CollectModels(const Camera& cam) {
     glm::vec4 planes[6];
     FrustumPlanes(cam.viewProjection(), planes);
     for (auto& ref : VisualSystem::Get().models()) {
-        const ModelRenderer* mr = ref.get();
+        ModelRenderer* mr = ref.get();
         if (!mr->enabled || !mr->gameObject().activeInHierarchy()) continue;
         const ModelDescription* d = mr->description();
         if (!d || d->parts.empty()) continue;
@@ -358,7 +360,24 @@ void Renderer::CollectModels(const Camera& cam) {
             continue;
         }
         ++current_.models;
-        PoseModel(*d, world, mr->runPhase, mr->runAmount, pose_);
+        float phase = mr->runPhase, amount = mr->runAmount;
+        if (mr->useAnimator) {
+            // Look at the first draw, then now and then: an animator may be added later.
+            if (!mr->animator && (!mr->animatorSearched_ || (Time::frameCount + static_cast<int>(mr->gameObject().id() % 30)) % 30 == 0)) {
+                mr->animator.Reset(mr->GetComponentInParent<Animator>());
+                mr->animatorSearched_ = true;
+            }
+            if (const Animator* an = mr->animator.get(); an && an->isActiveAndEnabled()) {
+                const AnimPose& p = an->pose();
+                phase = p.runPhase * 6.2831853f;
+                amount = p.runWeight;
+                glm::vec3 fwd = glm::normalize(glm::vec3(world[2]) + glm::vec3(1e-9f));
+                world = glm::translate(glm::mat4(1), glm::vec3(0, p.hopHeight, 0) + fwd * p.lunge) * world;
+                if (p.fall != 0) world = world * glm::rotate(glm::mat4(1), glm::radians(90.f) * p.fall, glm::vec3(0, 0, 1));
+                if (p.scale != 1) world = world * glm::scale(glm::mat4(1), glm::vec3(p.scale));
+            }
+        }
+        PoseModel(*d, world, phase, amount, pose_);
         for (size_t i = 0; i < d->parts.size(); ++i) {
             const ModelPart& part = d->parts[i];
             const size_t slot = static_cast<size_t>(std::max(0, part.colorSlot));
