@@ -7,8 +7,11 @@
 #include <spdlog/fmt/fmt.h>
 
 #include "content/bot_ant_type.h"
+#include "content/resource_controller.h"
 #include "match/game_controller.h"
 #include "match/match_events.h"
+#include "match/team.h"
+#include "world/nest.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/storage/settings_store.h"
@@ -16,6 +19,8 @@
 
 TournamentStats PlayTournament(const TournamentOptions& options) {
     TournamentStats stats;
+    const std::string shipped = ResourceController::contentDirectory;
+    if (!options.contentDirectory.empty()) ResourceController::contentDirectory = options.contentDirectory;
     for (int i = 0; i < options.matches; ++i) {
         // Every match starts from a fresh engine and an empty record, so match i repeats alone.
         Engine::Reset();
@@ -42,12 +47,15 @@ TournamentStats PlayTournament(const TournamentOptions& options) {
         for (size_t f = 2; f < types.size(); ++f) {
             std::string name = BotAntTypeName(types[f]);
             ++stats.botsPlayed[name];
+            if (Team* t = gc->FindTeam(FactionFromValue(static_cast<int>(f))); t && t->nest && gc->winScore > 0)
+                stats.botsProgress[name] += std::min(1.0, static_cast<double>(t->nest->sugarCount) / gc->winScore);
             if (ended && std::find(r.podium.begin(), r.podium.end(), FactionFromValue(static_cast<int>(f))) != r.podium.end())
                 ++stats.botsOnPodium[name];
         }
     }
     Engine::Reset();
     Prefs::Close();
+    ResourceController::contentDirectory = shipped;
     return stats;
 }
 
@@ -69,6 +77,10 @@ std::string TournamentJson(const TournamentOptions& options, const TournamentSta
         rates[name] = static_cast<double>(on) / it->second;
     }
     j["podiumRateByBotType"] = rates;
+    nlohmann::ordered_json progress = nlohmann::ordered_json::object();
+    for (auto& [name, played] : stats.botsPlayed)
+        if (played > 0) progress[name] = stats.botsProgress.count(name) ? stats.botsProgress.at(name) / played : 0.0;
+    j["meanProgressByBotType"] = progress;
     return j.dump();
 }
 
@@ -78,13 +90,15 @@ std::string TournamentTable(const TournamentOptions& options, const TournamentSt
     out += fmt::format("  mean match length   {:6.1f} s\n", stats.meanMatchSeconds());
     out += fmt::format("  mean player rank    {:6.2f}\n", stats.finished ? stats.totalPlayerRank / stats.finished : 0.0);
     if (stats.timeouts) out += fmt::format("  unfinished          {:4d}\n", stats.timeouts);
-    out += "  bot type        played  podium  rate\n";
+    out += "  bot type        played  podium  rate     progress\n";
     for (int t = 1; t <= kBotAntTypeCount; ++t) {
         std::string name = BotAntTypeName(static_cast<BotAntType>(t));
         auto it = stats.botsPlayed.find(name);
         if (it == stats.botsPlayed.end() || it->second == 0) continue;
         int on = stats.botsOnPodium.count(name) ? stats.botsOnPodium.at(name) : 0;
-        out += fmt::format("  {:<15} {:6d}  {:6d}  {:5.1f} %\n", name, it->second, on, 100.0 * on / it->second);
+        double progress = stats.botsProgress.count(name) ? stats.botsProgress.at(name) / it->second : 0.0;
+        out += fmt::format("  {:<15} {:6d}  {:6d}  {:5.1f} %  {:5.1f} %\n", name, it->second, on, 100.0 * on / it->second,
+                           100.0 * progress);
     }
     return out;
 }

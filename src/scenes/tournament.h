@@ -15,6 +15,7 @@ struct TournamentOptions {
     bool json = false;        // one JSON object instead of a table
     double maxSeconds = 900;  // game seconds after which an unfinished match counts as lost
     std::ostream* out = nullptr;  // std::cout when null
+    std::string contentDirectory;  // a variant of the content to try; the shipped content when empty
 };
 
 struct TournamentStats {
@@ -26,6 +27,7 @@ struct TournamentStats {
     double totalPlayerRank = 0;
     std::map<std::string, int> botsPlayed;    // by strategy name ("DUMB")
     std::map<std::string, int> botsOnPodium;
+    std::map<std::string, double> botsProgress;  // summed share of the win score delivered by the end
 
     double playerWinRate() const { return matches ? static_cast<double>(wins) / matches : 0.0; }
     double meanMatchSeconds() const { return finished ? totalSeconds / finished : 0.0; }
