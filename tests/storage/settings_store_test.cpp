@@ -1,6 +1,7 @@
 #include "platform/storage/settings_store.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -163,6 +164,36 @@ TEST(SettingsStore, BrokenFileIsKeptAsideAndAFreshStoreServes) {
         EXPECT_EQ(again->GetInt("level"), 2);
         EXPECT_EQ(SetAside(dir.path).size(), 1u);
     }
+}
+
+// A file with a sound header but a damaged inner page is as unusable as garbage.
+TEST(SettingsStore, DamagedPageInsideAValidFileIsCaughtOnOpen) {
+    TempDir dir;
+    {
+        auto store = SettingsStore::OpenFile(dir.db());
+        for (int i = 0; i < 400; ++i) store->SetString("key" + std::to_string(i), std::string(200, 'v'));
+    }
+    // Fold the journal into the file so the damage is not repaired from it.
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(dir.db().c_str(), &db), SQLITE_OK);
+        sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE); PRAGMA journal_mode=DELETE;", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    ASSERT_GT(fs::file_size(dir.db()), 8192u);
+    {
+        std::fstream f(dir.db(), std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(4096 + 16);
+        std::string junk(2000, '\xA5');
+        f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+    }
+    LogCapture log;
+    auto store = SettingsStore::OpenFile(dir.db());
+    EXPECT_FALSE(store->inMemory());
+    EXPECT_FALSE(store->setAsidePath().empty());
+    EXPECT_EQ(log.Count("kept aside"), 1);
+    EXPECT_FALSE(store->HasKey("key1"));
+    EXPECT_TRUE(store->SetInt("fresh", 1));
 }
 
 TEST(SettingsStore, DirectoryInThePlaceOfTheFileIsMovedAside) {
