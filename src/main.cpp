@@ -26,6 +26,7 @@
 #include "match/match_events.h"
 #include "platform/audio/audio_system.h"
 #include "scenes/ant_scenes.h"
+#include "scenes/autoplay_driver.h"
 #include "scenes/tournament.h"
 
 namespace fs = std::filesystem;
@@ -161,6 +162,7 @@ int main(int argc, char** argv) {
         MatchEvents::SetScoreboardInterval(5.f);
     }
 
+    if (headless && !verbose) Log::SetConsoleLevelErrorsOnly();
     RunOptions::headless = headless;
     RunOptions::autoplay = autoplay;
     RunOptions::untilEnd = untilEnd;
@@ -207,6 +209,7 @@ int main(int argc, char** argv) {
     engine.LoadScene(SceneController::SCENE_PERSISTENT);
     const double fixedFrame = 1.0 / 60.0;
     auto last = std::chrono::steady_clock::now();
+    AutoplayDriver autoplayer;
     constexpr double kUntilEndLimit = 3600;  // game seconds: a run that never ends is a failure
     for (int frame = 0; frames < 0 || frame < frames; ++frame) {
         if (g_quitSignal || Application::quitRequested) break;
@@ -227,6 +230,7 @@ int main(int argc, char** argv) {
             dt = std::chrono::duration<double>(now - last).count();
             last = now;
         }
+        if (autoplay) autoplayer.Frame();
         engine.Frame(dt);
         clock += dt;
         if (!headless) {

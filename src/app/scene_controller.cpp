@@ -42,7 +42,7 @@ Coroutine SceneController::LoadSceneCoroutine(std::string sceneName) {
 
 void Persistent::Start() {
     Application::targetFrameRate = 60;
-    VibratorDevice::Current();
+    VibratorDevice::Current().Init();
     auto* save = SaveController::Instance();
     auto* scenes = SceneController::Instance();
     if (!save || !scenes) {

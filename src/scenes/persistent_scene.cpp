@@ -10,7 +10,9 @@
 #include "platform/ui/ui_image.h"
 #include "platform/ui/ui_rect.h"
 #include "platform/ui/ui_text.h"
+#include "scenes/ad_overlay.h"
 #include "scenes/persistent_hooks.h"
+#include "services/service_objects.h"
 
 namespace {
 GameObject& UiObject(const std::string& name, Transform& parent) {
@@ -96,6 +98,15 @@ void BuildPersistent() {
     top.loadingPopup = loading;
 
     for (auto& hook : PersistentHooks::builders) hook(topGo.transform());
+
+    // The adverts draw over everything but the loading overlay's fade-in.
+    auto& adsGo = eng.CreateObject("AdCanvas");
+    adsGo.AddComponent<UIRect>();
+    adsGo.AddComponent<Canvas>().sortingOrder = 200;
+    eng.DontDestroyOnLoad(adsGo);
+    AdOverlay::Build(adsGo.transform());
+
+    BuildServiceObjects();
 
     auto& startGo = eng.CreateObject("Persistent");
     startGo.AddComponent<Persistent>();

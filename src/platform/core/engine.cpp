@@ -374,7 +374,7 @@ void Engine::ActivateScene(const SceneDefinition& def) {
     for (auto& o : objects_)
         if (!o->destroyed() && !o->transform().parent() && !o->dontDestroyOnLoad_) Destroy(*o);
     ProcessDestroyQueue();
-    for (auto& [k, s] : systems_) s->OnSceneUnloaded();
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i].second->OnSceneUnloaded();
     activeScene_ = def.name;
     if (def.build) def.build();
     FlushAwake();
@@ -393,7 +393,7 @@ void Engine::Frame(double realDt) {
     Time::realtimeSinceStartup += realDt;
     Time::unscaledTime = static_cast<float>(Time::realtimeSinceStartup);
 
-    for (auto& [k, s] : systems_) s->OnInput();
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i].second->OnInput();
     FlushAwake();
 
     // Fixed steps of scaled time, as many as have accumulated, at most maxFixedStepsPerFrame.

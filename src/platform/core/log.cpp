@@ -61,6 +61,8 @@ void Log::SetConsoleVerbose(bool verbose) {
     State().console->set_level(verbose ? spdlog::level::info : spdlog::level::warn);
 }
 
+void Log::SetConsoleLevelErrorsOnly() { State().console->set_level(spdlog::level::err); }
+
 void Log::SetConsoleEnabled(bool enabled) {
     auto& s = State();
     auto& sinks = s.logger->sinks();

@@ -17,6 +17,8 @@ public:
     static void OpenFile(const std::string& path);
     // Console lines at info level and up when verbose, warnings and up otherwise.
     static void SetConsoleVerbose(bool verbose);
+    // Only errors on the console (the terminal demo keeps its lines readable; the file gets everything).
+    static void SetConsoleLevelErrorsOnly();
     static void SetConsoleEnabled(bool enabled);
     static spdlog::logger& Logger();
 };
