@@ -292,3 +292,32 @@ TEST(Random, RangesFollowTheirEndRules) {
     EXPECT_EQ(a, Random::NextU64());
 }
 }  // namespace
+
+namespace {
+struct PredicateWaiter : Behaviour {
+    int value = 0;
+    bool done = false;
+    void Start() override { StartCoroutine(Run()); }
+    Coroutine Run() {
+        std::string label = "captured";  // a capture with a destructor
+        WaitUntil reached{[this, label] { return value >= 3 && !label.empty(); }};
+        co_await std::move(reached);
+        WaitWhile below{[this, label] { return value < 5 && !label.empty(); }};
+        co_await std::move(below);
+        done = true;
+    }
+};
+
+TEST(Engine, PredicateWaitsWithCapturesResumeWhenTheirConditionHolds) {
+    TestWorld world;
+    auto& w = world.Spawn<PredicateWaiter>();
+    world.Step(3);
+    EXPECT_FALSE(w.done);
+    w.value = 3;
+    world.Step(2);
+    EXPECT_FALSE(w.done);
+    w.value = 5;
+    world.Step(2);
+    EXPECT_TRUE(w.done);
+}
+}  // namespace

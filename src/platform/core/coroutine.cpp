@@ -37,12 +37,12 @@ std::suspend_always Coroutine::promise_type::await_transform(WaitForSecondsRealt
     resumeAt = Time::realtimeSinceStartup + w.seconds;
     return {};
 }
-std::suspend_always Coroutine::promise_type::await_transform(WaitUntil w) {
+std::suspend_always Coroutine::promise_type::await_transform(WaitUntil&& w) {
     wait = WaitKind::Until;
     predicate = std::move(w.predicate);
     return {};
 }
-std::suspend_always Coroutine::promise_type::await_transform(WaitWhile w) {
+std::suspend_always Coroutine::promise_type::await_transform(WaitWhile&& w) {
     wait = WaitKind::While;
     predicate = std::move(w.predicate);
     return {};

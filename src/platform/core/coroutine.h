@@ -11,6 +11,8 @@
 struct NextFrame {};
 struct WaitForSeconds { float seconds; };          // scaled time: stops while paused
 struct WaitForSecondsRealtime { float seconds; };  // wall time
+// GCC 12 destroys temporaries of a co_await operand twice, so a predicate that captures anything
+// goes into a named wait first:  WaitUntil ready{[this] { return done; }};  co_await std::move(ready);
 struct WaitUntil { std::function<bool()> predicate; };
 struct WaitWhile { std::function<bool()> predicate; };
 
@@ -36,8 +38,8 @@ public:
         std::suspend_always await_transform(NextFrame);
         std::suspend_always await_transform(WaitForSeconds w);
         std::suspend_always await_transform(WaitForSecondsRealtime w);
-        std::suspend_always await_transform(WaitUntil w);
-        std::suspend_always await_transform(WaitWhile w);
+        std::suspend_always await_transform(WaitUntil&& w);
+        std::suspend_always await_transform(WaitWhile&& w);
         std::suspend_always await_transform(Coroutine&& c);
         ~promise_type();
     };
