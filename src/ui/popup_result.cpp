@@ -44,7 +44,7 @@ void PopupResult::Show(std::vector<Team*>& top) {
     StartCoroutine(RunAnim(hasMe, top));
 }
 
-Coroutine PopupResult::RunAnim(bool hasMe, [[maybe_unused]] std::vector<Team*> top) {
+Coroutine PopupResult::RunAnim(bool hasMe, std::vector<Team*> top) {
     if (myRankItem) myRankItem->gameObject().SetActive(false);
     if (nextLvButton) nextLvButton->SetActive(false);
     if (retryButton) retryButton->SetActive(false);
@@ -57,8 +57,13 @@ Coroutine PopupResult::RunAnim(bool hasMe, [[maybe_unused]] std::vector<Team*> t
     for (auto& r : scoreResultItemUis)
         if (r) r->gameObject().SetActive(false);
 
-    for (auto& r : scoreResultItemUis) {
-        if (!r) continue;
+    for (size_t i = 0; i < scoreResultItemUis.size(); ++i) {
+        ScoreResultItemUI* r = scoreResultItemUis[i].get();
+        // A match of two teams has no third place: its row stays hidden, the rhythm stays the same.
+        if (!r || i >= top.size()) {
+            co_await WaitForSeconds{kRowSpacing};
+            continue;
+        }
         r->gameObject().SetActive(true);
         ScaleIn(r->transform(), kRowSeconds);
         co_await WaitForSeconds{kRowSpacing};

@@ -130,3 +130,19 @@ TEST(EndOfMatch, ContactsAfterTheEndChangeNothing) {
     EXPECT_EQ(w.RowName(0), "YOU");
     EXPECT_EQ(w.RowRank(1), "#2");
 }
+
+TEST(EndOfMatch, ATwoTeamMatchShowsTwoPodiumRows) {
+    MatchWorld w;
+    ASSERT_TRUE(w.Load(1, 4, false));
+    ASSERT_TRUE(w.StartPlay());
+    ASSERT_EQ(w.gc().teams.size(), 2u);
+    w.Report(w.team(0), w.gc().winScore);
+    w.Advance(7.0);
+    PopupResult& result = *w.gc().popupResult;
+    ASSERT_TRUE(result.finished());
+    EXPECT_TRUE(result.scoreResultItemUis[0]->gameObject().activeSelf());
+    EXPECT_TRUE(result.scoreResultItemUis[1]->gameObject().activeSelf());
+    EXPECT_FALSE(result.scoreResultItemUis[2]->gameObject().activeSelf());
+    EXPECT_EQ(result.scoreResultItemUis[1]->rankText->text, "#2");
+    EXPECT_TRUE(result.nextLvButton->activeSelf());
+}
