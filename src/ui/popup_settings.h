@@ -1,0 +1,19 @@
+#pragma once
+// The settings popup on the top canvas: three switches bound to the music, effects and vibration
+// settings. Closing it resumes a game the pause had stopped.
+#include "ui/base_popup.h"
+#include "ui/slider_button.h"
+
+class PopupSettings : public BasePopup {
+public:
+    Ref<SliderButton> audioSliderButton;  // effects
+    Ref<SliderButton> musicSliderButton;
+    Ref<SliderButton> vibraSliderButton;
+
+    void OnEnable() override;
+    void Hide() override;
+
+private:
+    void BindSwitches();
+    bool bound_ = false;
+};

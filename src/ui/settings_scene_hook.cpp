@@ -1,0 +1,150 @@
+#include "ui/settings_scene_hook.h"
+
+#include "app/scene_controller.h"
+#include "platform/audio/synth_library.h"
+#include "platform/core/engine.h"
+#include "platform/ui/ui_factory.h"
+#include "ui/button_sound.h"
+#include "ui/popup_settings.h"
+#include "ui/sound_controller.h"
+
+namespace {
+const Color kDim{0.f, 0.f, 0.f, 0.55f};
+const Color kPanel = HexColor("#FFF4E0");
+const Color kInk = HexColor("#3B2A1A");
+const Color kGreen = HexColor("#009E73");
+const Color kOrange = HexColor("#E69F00");
+const Color kVermillion = HexColor("#D55E00");
+const Color kOffTrack = HexColor("#B9AEA3");
+
+AudioSource& Channel(Transform& parent, const std::string& name) {
+    GameObject& go = Engine::Get().CreateObject(name, &parent);
+    return go.AddComponent<AudioSource>();
+}
+
+UIImage& Image(Transform& parent, const std::string& name, Color color, glm::vec2 anchor, glm::vec2 size,
+               float cornerRadius, const std::string& sprite = "") {
+    UIImage& img = UIFactory::CreatePanel(parent, name, color, cornerRadius);
+    img.GetComponent<UIRect>()->Place(anchor, size);
+    img.sprite = sprite;
+    return img;
+}
+
+UIText& Text(Transform& parent, const std::string& name, const std::string& text, float size, glm::vec2 anchor,
+             glm::vec2 box, Color color, TextAnchor alignment = TextAnchor::MiddleCenter) {
+    UIText& t = UIFactory::CreateText(parent, name, text, size, color);
+    t.GetComponent<UIRect>()->Place(anchor, box);
+    t.bold = true;
+    t.shrinkToFit = true;
+    t.alignment = alignment;
+    return t;
+}
+
+// One face of a switch: a rounded track with its knob at one end and the state's word at the other.
+GameObject& SwitchFace(Transform& parent, const std::string& name, bool on, glm::vec2 size) {
+    UIImage& track = Image(parent, name, on ? kGreen : kOffTrack, {0.5f, 0.5f}, size, size.y * 0.5f);
+    const float knob = size.y - Em(0.4f);
+    const float knobX = on ? 1.f - (knob * 0.5f + Em(0.2f)) / size.x : (knob * 0.5f + Em(0.2f)) / size.x;
+    UIImage& k = Image(track.transform(), "Knob", Colors::white, {knobX, 0.5f}, {knob, knob}, knob * 0.5f, "circle");
+    k.outlineWidth = Em(0.05f);
+    k.outlineColor = glm::vec4(0.f, 0.f, 0.f, 0.15f);
+    const float wordX = on ? 0.33f : 0.67f;
+    UIText& word = Text(track.transform(), "Word", on ? "ON" : "OFF", Em(0.75f), {wordX, 0.5f},
+                        {size.x * 0.5f, size.y * 0.8f}, Colors::white);
+    word.outline = !on;
+    word.outlineColor = glm::vec4(0.f, 0.f, 0.f, 0.25f);
+    return track.gameObject();
+}
+
+// A labelled row with an on/off switch at its right; the switch's object carries the button.
+SliderButton& SwitchRow(Transform& content, const std::string& label, const std::string& switchName, float y) {
+    UIImage& row = Image(content, label + "Row", glm::vec4(kInk.r, kInk.g, kInk.b, 0.08f), {0.5f, y},
+                         {Em(14), Em(2.8f)}, Em(0.7f));
+    row.raycastTarget = false;
+    Text(row.transform(), "Label", label, Em(1.05f), {0.32f, 0.5f}, {Em(7.5f), Em(2)}, kInk, TextAnchor::MiddleLeft);
+
+    const glm::vec2 size{Em(4.6f), Em(2.0f)};
+    UIRect& control = UIFactory::CreateRect(row.transform(), switchName);
+    control.Place({0.78f, 0.5f}, size);
+    Button& button = control.gameObject().AddComponent<Button>();
+    GameObject& on = SwitchFace(control.transform(), "On", true, size);
+    GameObject& off = SwitchFace(control.transform(), "Off", false, size);
+    auto& sw = control.gameObject().AddComponent<SliderButton>();
+    sw.onState.Reset(&on);
+    sw.offState.Reset(&off);
+    off.SetActive(false);
+    Ref<SliderButton> ref(sw);
+    button.onClick = [ref] {
+        if (SliderButton* s = ref.get()) s->OnClick();
+    };
+    AddButtonSound(control.gameObject());
+    return sw;
+}
+}  // namespace
+
+SoundController& BuildSoundController() {
+    GameObject& go = Engine::Get().CreateObject("SoundController");
+    auto& sc = go.AddComponent<SoundController>();
+    sc.dontDestroyOnLoad = true;
+    sc.EffectsSource.Reset(&Channel(go.transform(), "EffectsSource"));
+    sc.BackUpEffectSource.Reset(&Channel(go.transform(), "BackUpEffectSource"));
+    AudioSource& music = Channel(go.transform(), "MusicSource");
+    music.clip = SynthLibrary::Tune();
+    music.loop = true;
+    music.playOnAwake = true;
+    music.volume = sc.maximuBGMVolume;
+    sc.MusicSource.Reset(&music);
+    sc.soundDatas = {
+        {SoundEnum::WIN, SynthLibrary::Win(), -1.f},
+        {SoundEnum::LOSE, SynthLibrary::Lose(), -1.f},
+        {SoundEnum::UPGRADE_NEST, SynthLibrary::LevelUp(), 0.8f},
+        {SoundEnum::BUTTON_CLICK, SynthLibrary::Click(), 0.6f},
+    };
+    return sc;
+}
+
+PopupSettings& BuildSettingsPopup(Transform& canvas) {
+    UIImage& dim = UIFactory::CreatePanel(canvas, SettingsNames::kPopup, kDim);
+    UIImage& box = Image(dim.transform(), "Content", kPanel, {0.5f, 0.5f}, {Em(16), Em(15)}, Em(1));
+    box.outlineWidth = Em(0.12f);
+    box.outlineColor = HexColor("#E8C9A0");
+    Transform& content = box.transform();
+
+    UIImage& ribbon = Image(content, "TitleRibbon", kOrange, {0.5f, 0.9f}, {Em(11), Em(2.4f)}, Em(1.2f));
+    ribbon.raycastTarget = false;
+    UIText& title = Text(ribbon.transform(), "Title", "Settings", Em(1.35f), {0.5f, 0.5f}, {Em(10), Em(2)}, Colors::white);
+    title.outline = true;
+    title.outlineColor = glm::vec4(0.f, 0.f, 0.f, 0.35f);
+
+    auto& popup = dim.gameObject().AddComponent<PopupSettings>();
+    popup.scaleContent.Reset(&content);
+    popup.musicSliderButton.Reset(&SwitchRow(content, "Music", SettingsNames::kMusicSwitch, 0.66f));
+    popup.audioSliderButton.Reset(&SwitchRow(content, "Sound", SettingsNames::kSfxSwitch, 0.44f));
+    popup.vibraSliderButton.Reset(&SwitchRow(content, "Vibration", SettingsNames::kVibrationSwitch, 0.22f));
+
+    UIImage& close = Image(content, SettingsNames::kCloseButton, kVermillion, {1.f, 1.f}, {Em(2.4f), Em(2.4f)},
+                           Em(1.2f), "circle");
+    close.GetComponent<UIRect>()->SetAnchoredPosition({-Em(0.5f), -Em(0.5f)});
+    close.outlineWidth = Em(0.12f);
+    close.outlineColor = Colors::white;
+    Image(close.transform(), "Cross", Colors::white, {0.5f, 0.5f}, {Em(1.1f), Em(1.1f)}, 0, "cross").raycastTarget =
+        false;
+    Button& closeButton = close.gameObject().AddComponent<Button>();
+    Ref<PopupSettings> ref(popup);
+    closeButton.onClick = [ref] {
+        if (PopupSettings* p = ref.get()) p->Hide();
+    };
+    AddButtonSound(close.gameObject());
+
+    dim.gameObject().SetActive(false);
+    return popup;
+}
+
+void AddSoundAndSettingsToPersistent(Transform& topCanvas) {
+    BuildSoundController();
+    PopupSettings& popup = BuildSettingsPopup(topCanvas);
+    // The top canvas registers when the scene's objects wake, after the builders ran.
+    TopCanvas* top = TopCanvas::Instance();
+    if (!top) top = topCanvas.gameObject().GetComponent<TopCanvas>();
+    if (top) top->popupSettings.Reset(&popup);
+}
