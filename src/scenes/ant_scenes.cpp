@@ -126,6 +126,7 @@ GameObject& BuildMap(const SceneValues& values) {
     box.isTrigger = true;
     box.size = glm::vec3(values.groundSize.x, 0.1f, values.groundSize.y);
     box.center = glm::vec3(0.f, -0.05f, 0.f);
+    box.SetEnabled(false);  // only its bounds count: it takes no part in contacts
     return go;
 }
 
