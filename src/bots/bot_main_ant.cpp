@@ -34,7 +34,16 @@ void BotMainAnt::SetState(State s) {
 }
 
 void BotMainAnt::MoveTo(Transform* target, NavTargetType type, std::function<void()> callback) {
-    if (NavHelper* nav = navHelper.get()) nav->SetTarget(target, type, std::move(callback));
+    NavHelper* nav = navHelper.get();
+    if (!nav) return;
+    // Any other walk drops the walk home and its arrival callback, which alone would clear the flag.
+    if (type != NavTargetType::NEST) isComeBackNest = false;
+    nav->SetTarget(target, type, std::move(callback));
+}
+
+void BotMainAnt::StopWalk() {
+    if (NavHelper* nav = navHelper.get()) nav->Stop();
+    isComeBackNest = false;
 }
 
 void BotMainAnt::MoveToNest(std::function<void()> callback) {

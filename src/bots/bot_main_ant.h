@@ -43,6 +43,8 @@ public:
     Sugar* FindRandomSugar();
     Sugar* FindNearSugar() const;
     void MoveTo(Transform* target, NavTargetType type, std::function<void()> callback = {});
+    // The helper's Stop; a walk home ends with it, so the leader is no longer heading home.
+    void StopWalk();
 
     // On the map, collectable and active.
     static bool CanCollect(const Sugar* sugar);

@@ -27,7 +27,7 @@ void DumbAntMain::FixedUpdate() {
         case State::NONE: SetState(State::IDLE); break;
         case State::IDLE:
             if (timeInCurrentState <= delayWhenIdle) {
-                if (nav) nav->Stop();
+                StopWalk();
             } else if (isComeBackNest) {
                 // On the way home: wait for the arrival.
             } else if (totalSugar >= capacity()) {
