@@ -105,12 +105,15 @@ SoundController& BuildSoundController() {
 
 PopupSettings& BuildSettingsPopup(Transform& canvas) {
     UIImage& dim = UIFactory::CreatePanel(canvas, SettingsNames::kPopup, kDim);
-    UIImage& box = Image(dim.transform(), "Content", kPanel, {0.5f, 0.5f}, {Em(16), Em(15)}, Em(1));
+    UIImage& box = Image(dim.transform(), "Content", kPanel, {0.5f, 0.5f}, {Em(16), Em(14)}, Em(1));
     box.outlineWidth = Em(0.12f);
     box.outlineColor = HexColor("#E8C9A0");
     Transform& content = box.transform();
 
-    UIImage& ribbon = Image(content, "TitleRibbon", kOrange, {0.5f, 0.9f}, {Em(11), Em(2.4f)}, Em(1.2f));
+    // The title ribbon straddles the panel's top edge.
+    UIImage& ribbon = Image(content, "TitleRibbon", kOrange, {0.5f, 1.f}, {Em(11), Em(2.6f)}, Em(1.3f));
+    ribbon.outlineWidth = Em(0.12f);
+    ribbon.outlineColor = Colors::white;
     ribbon.raycastTarget = false;
     UIText& title = Text(ribbon.transform(), "Title", "Settings", Em(1.35f), {0.5f, 0.5f}, {Em(10), Em(2)}, Colors::white);
     title.outline = true;
@@ -118,9 +121,9 @@ PopupSettings& BuildSettingsPopup(Transform& canvas) {
 
     auto& popup = dim.gameObject().AddComponent<PopupSettings>();
     popup.scaleContent.Reset(&content);
-    popup.musicSliderButton.Reset(&SwitchRow(content, "Music", SettingsNames::kMusicSwitch, 0.66f));
-    popup.audioSliderButton.Reset(&SwitchRow(content, "Sound", SettingsNames::kSfxSwitch, 0.44f));
-    popup.vibraSliderButton.Reset(&SwitchRow(content, "Vibration", SettingsNames::kVibrationSwitch, 0.22f));
+    popup.musicSliderButton.Reset(&SwitchRow(content, "Music", SettingsNames::kMusicSwitch, 0.7f));
+    popup.audioSliderButton.Reset(&SwitchRow(content, "Sound", SettingsNames::kSfxSwitch, 0.47f));
+    popup.vibraSliderButton.Reset(&SwitchRow(content, "Vibration", SettingsNames::kVibrationSwitch, 0.24f));
 
     UIImage& close = Image(content, SettingsNames::kCloseButton, kVermillion, {1.f, 1.f}, {Em(2.4f), Em(2.4f)},
                            Em(1.2f), "circle");
