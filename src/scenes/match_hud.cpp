@@ -19,6 +19,7 @@ const Color kInk = HexColor("#3B2A1A");
 const Color kGreen = HexColor("#009E73");
 const Color kOrange = HexColor("#E69F00");
 const Color kVermillion = HexColor("#D55E00");
+constexpr float kBannerBand = Em(4);  // a smart banner's height on a tall phone
 
 GameController* Gc() { return GameController::Instance(); }
 
@@ -84,27 +85,36 @@ MatchHud BuildMatchHud(const Catalogue& catalogue, Transform& confettiParent) {
     hud.canvas.Reset(&canvas);
     Transform& root = canvas.transform();
 
-    hud.levelText.Reset(&Text(root, "LevelText", "Level 1", Em(1.1f), {0.5f, 0.965f}, {Em(10), Em(1.6f)}));
+    // The top of the screen is kept free for the banner advert.
+    UIRect& top = UIFactory::CreateRect(root, "TopHud");
+    top.pivot = {0.5f, 0.f};
+    top.sizeDelta = {0.f, -kBannerBand};
+    Transform& topHud = top.transform();
+    hud.levelText.Reset(&Text(topHud, "LevelText", "Level 1", Em(1.1f), {0.5f, 1.f}, {Em(10), Em(1.6f)}, Colors::white));
+    hud.levelText->GetComponent<UIRect>()->SetAnchoredPosition({0.f, -Em(1.f)});
 
-    // Scoreboard: a translucent panel of rows stacked in child order.
-    UIImage& boardBg = UIFactory::CreatePanel(root, "ScoreBoardPanel", glm::vec4(0.f, 0.f, 0.f, 0.25f), Em(0.5f));
+    // Scoreboard: a translucent panel of rows stacked in child order, as tall as its rows.
+    UIImage& boardBg = UIFactory::CreatePanel(topHud, "ScoreBoardPanel", glm::vec4(0.f, 0.f, 0.f, 0.25f), Em(0.5f));
     UIRect& boardRect = *boardBg.GetComponent<UIRect>();
     boardRect.SetAnchors({0.f, 1.f}, {0.f, 1.f});
     boardRect.pivot = {0.f, 1.f};
-    boardRect.sizeDelta = {Em(10), Em(15)};
-    boardRect.SetAnchoredPosition({Em(0.4f), -Em(2.4f)});
+    boardRect.sizeDelta = {Em(10), Em(2)};
+    boardRect.SetAnchoredPosition({Em(0.4f), -Em(2.2f)});
     boardBg.raycastTarget = false;
     UIRect& rows = UIFactory::CreateRect(boardBg.transform(), "Rows");
     rows.Stretch(Em(0.25f));
     auto& board = rows.gameObject().AddComponent<ScoreBoard>();
     board.botNames = catalogue.botNames;
-    rows.gameObject().AddComponent<StackLayout>().spacing = Em(0.1f);
+    auto& stack = rows.gameObject().AddComponent<StackLayout>();
+    stack.spacing = Em(0.1f);
+    stack.fitTarget.Reset(&boardRect);
+    stack.fitPadding = Em(0.5f);
     hud.scoreBoard.Reset(&board);
 
     hud.countDownText.Reset(&Text(root, "CountDownText", "", Em(3), {0.5f, 0.6f}, {Em(8), Em(4)}, kOrange));
 
-    Button& pause = UIFactory::CreateButton(root, HudNames::kPauseButton, "II", glm::vec4(0.f, 0.f, 0.f, 0.35f));
-    pause.GetComponent<UIRect>()->Place({0.92f, 0.965f}, {Em(2), Em(2)});
+    Button& pause = UIFactory::CreateButton(topHud, HudNames::kPauseButton, "II", glm::vec4(0.f, 0.f, 0.f, 0.35f));
+    pause.GetComponent<UIRect>()->Place({0.93f, 1.f}, {Em(2), Em(2)}, {0.f, -Em(1.3f)});
     pause.onClick = [] {
         if (GameController* gc = Gc()) gc->Pause();
     };

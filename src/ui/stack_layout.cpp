@@ -11,4 +11,5 @@ void StackLayout::LateUpdate() {
         r->SetAnchoredPosition({r->anchoredPosition().x, -y});
         y += r->sizeDelta.y + spacing;
     }
+    if (UIRect* fit = fitTarget.get()) fit->sizeDelta.y = (y > 0 ? y - spacing : 0) + fitPadding;
 }

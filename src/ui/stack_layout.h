@@ -2,9 +2,13 @@
 // Stacks its children top to bottom in sibling order (the scoreboard's rows), after every frame.
 #include "platform/core/object.h"
 
+class UIRect;
+
 class StackLayout : public Behaviour {
 public:
     float spacing = 0;  // reference units between two children
+    Ref<UIRect> fitTarget;  // grows or shrinks to the stack's height plus fitPadding (a panel behind it)
+    float fitPadding = 0;
 
     void LateUpdate() override;
 };
