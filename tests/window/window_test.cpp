@@ -1,0 +1,302 @@
+// The real program in a window under Xvfb, driven by scripted touches (or its autoplay), judged by
+// its screenshots. Each test owns one program run; the runs of all selected tests start together
+// before the first test, so the whole suite takes about as long as its longest run.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <regex>
+
+#include "window_harness.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+// Colours the HUD is built from.
+const Rgb kPanel = Hex("#FFF4E0");
+const Rgb kRibbon = Hex("#E69F00");
+const Rgb kGreen = Hex("#009E73");
+const Rgb kVermillion = Hex("#D55E00");
+const Rgb kResultRow = Hex("#E8DCC8");  // the ink at 12 % over the panel
+
+// Layout of the HUD in window units (a 1080 x 1920 canvas drawn at half size). Colour boxes sit in
+// the margins of panels and buttons, clear of their text and rounded corners.
+const Box kScreen{0, 0, 540, 960};
+const Box kRibbonMargin{36, 110, 62, 160};        // the tutorial's guide ribbon
+const Box kHandCircle = Box::Around(270, 657, 30, 30);
+const Box kTutorialNextMargin{170, 752, 205, 784};  // the tutorial's next-level button
+const Box kMissionMargin{84, 400, 100, 570};
+const Box kMissionPanel{78, 372, 462, 588};
+const Box kBelowPopups{0, 720, 540, 960};
+const Box kWinBannerMargin{90, 335, 130, 395};
+const Box kResultMargin{72, 300, 98, 660};
+const Box kResultRows{110, 340, 300, 580};  // left part of the rows, clear of the stamp
+const Box kLoseStamp = Box::Around(384, 366, 110, 50);
+const Box kResultNextMargin{170, 630, 200, 664};
+
+// The loading overlay's warm gradient runs from #F4A259 at the top to #E07A5F at the bottom.
+double WarmShare(const Picture& p, const Box& box) {
+    return p.Share(box, [](Rgb c) { return c.r >= 200 && c.g >= 105 && c.g <= 180 && c.b >= 75 && c.b <= 115; });
+}
+
+// The lit ground's light green checker; popups dim it and the overlay hides it.
+double GreenGroundShare(const Picture& p) { return p.Share(kScreen, Hex("#D3FF92"), 40); }
+
+
+std::string Script(const std::string& file) { return ScriptPath(file).string(); }
+
+// One plan per test, named by the test.
+std::optional<RunPlan> PlanFor(const std::string& test) {
+    if (test == "TutorialByTouchThenLevelOne") {
+        // Timeline from scripts/make_tutorial_script.py: the tutorial is done at about 29 s, next level
+        // at 32.5 s, Play at 38.5 s, steering from 39.5 s to 42.4 s.
+        return RunPlan{"tutorial",
+                       {"--seed", "1", "--script", Script("tutorial_then_level_one.json")},
+                       {{0.4, "loading.png"},
+                        {2.2, "tutorial_start.png"},
+                        {4.5, "tutorial_guide.png"},
+                        {31.9, "tutorial_done.png"},
+                        {33.0, "level_loading.png"},
+                        {37.6, "level_mission.png"},
+                        {39.2, "level_plain.png"},
+                        {41.8, "level_scoreboard.png"},
+                        {42.8, "end.png"}},
+                       "end.png",
+                       120};
+    }
+    if (test == "MissionPopupAndScoreboardOfABigLevel") {
+        // Level 9: five bot colonies. Play is pressed at 6 s.
+        return RunPlan{"mission",
+                       {"--seed", "3", "--level", "9", "--script", Script("press_play.json")},
+                       {{5.0, "mission.png"}, {6.8, "plain.png"}, {7.3, "end.png"}},
+                       "end.png",
+                       60};
+    }
+    if (test == "AutoplayedLevelOneEndsInTheResultPopup") {
+        // The match's end moves with the real clock (about 55 to 70 s here), so the result popup's two
+        // seconds are caught by frames every half second; --until-end quits once next level is pressed.
+        RunPlan p{"result",
+                  {"--seed", "11", "--level", "1", "--autoplay", "--until-end", "--events",
+                   (WindowOutputDir() / "result" / "events.jsonl").string()},
+                  {{35.0, "gameplay_35.png"}, {45.0, "gameplay_45.png"}},
+                  "",
+                  180};
+        for (int i = 0; i <= 150; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "end_%05.1f.png", 45.0 + 0.5 * i);
+            p.shots.push_back({45.0 + 0.5 * i, name});
+        }
+        return p;
+    }
+    return std::nullopt;
+}
+
+class WindowRunTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        const ::testing::TestSuite* suite = ::testing::UnitTest::GetInstance()->current_test_suite();
+        for (int i = 0; suite && i < suite->total_test_count(); ++i) {
+            const ::testing::TestInfo* info = suite->GetTestInfo(i);
+            if (!info->should_run()) continue;
+            auto plan = PlanFor(info->name());
+            if (!plan) continue;
+            auto run = std::make_unique<WindowRun>(*plan);
+            std::string why;
+            if (!run->Start(&why)) skips()[info->name()] = why;
+            runs()[info->name()] = std::move(run);
+        }
+    }
+    static void TearDownTestSuite() { runs().clear(); }
+
+    static std::map<std::string, std::unique_ptr<WindowRun>>& runs() {
+        static std::map<std::string, std::unique_ptr<WindowRun>> r;
+        return r;
+    }
+    static std::map<std::string, std::string>& skips() {
+        static std::map<std::string, std::string> s;
+        return s;
+    }
+
+    // This test's run, finished; null (and the test skipped) where no X server could start.
+    WindowRun* FinishedRun() {
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        if (auto it = skips().find(name); it != skips().end()) {
+            skip_ = it->second;
+            return nullptr;
+        }
+        auto it = runs().find(name);
+        if (it == runs().end()) {
+            skip_ = "no run planned for " + name;
+            return nullptr;
+        }
+        it->second->Finish();
+        return it->second.get();
+    }
+
+    static std::optional<Picture> Load(const WindowRun& run, const std::string& file) {
+        std::string error;
+        auto p = Picture::Load(run.Shot(file), &error);
+        if (!p) ADD_FAILURE() << "screenshot " << file << " missing or unreadable: " << error;
+        return p;
+    }
+
+    std::string skip_;
+};
+
+#define FINISH_RUN_OR_SKIP(run)                                                          \
+    WindowRun* run = FinishedRun();                                                      \
+    if (!run) {                                                                          \
+        GTEST_SKIP() << "window test skipped: " << skip_;                                \
+    }                                                                                    \
+    ASSERT_FALSE(run->timedOut()) << run->Describe();                                    \
+    EXPECT_EQ(run->exitCode(), 0) << "the program did not end cleanly\n" << run->Describe()
+
+// The scoreboard's translucent panel: the longest run of pixel rows where its left margin (x 10 to 14)
+// is clearly darker than the scene just left of it (x 2 to 7). Window units.
+std::pair<float, float> ScoreboardExtent(const Picture& p) {
+    float bestStart = 0, bestEnd = 0, start = -1;
+    for (float y = 40; y <= 960; y += 1) {
+        bool dark = false;
+        if (y < 960) {
+            double inside = 0, outside = 0;
+            for (float x = 10.5f; x < 14; x += 1) inside += Luma(p.At(x, y));
+            for (float x = 2.5f; x < 7; x += 1) outside += Luma(p.At(x, y));
+            dark = inside / 4 < 0.88 * (outside / 5) && outside > 40;
+        }
+        if (dark && start < 0) start = y;
+        if (!dark && start >= 0) {
+            if (y - start > bestEnd - bestStart) bestStart = start, bestEnd = y;
+            start = -1;
+        }
+    }
+    return {bestStart, bestEnd};
+}
+
+void ExpectOneNameRowPerTeam(const Picture& board, int teams, const std::string& shot) {
+    auto [top, bottom] = ScoreboardExtent(board);
+    ASSERT_GT(bottom - top, 30) << shot << ": no scoreboard panel found at the top left";
+    // White names only: the panel darkens the scene behind it, so white cubes there stay below 210 even
+    // under the player's highlighted row.
+    std::vector<float> rows = board.WhiteTextLines(Box{10, top, 108, bottom}, 212);
+    std::string where;
+    for (float y : rows) where += " " + std::to_string(static_cast<int>(y));
+    EXPECT_EQ(static_cast<int>(rows.size()), teams)
+        << shot << ": the scoreboard should list one row per team; its panel spans y " << top << " to " << bottom
+        << ", name rows at y =" << where;
+}
+}  // namespace
+
+// Fresh install: the loading overlay, the tutorial played by touch (three trips for sugar), the
+// next-level button, then level 1: its mission popup, Play, and the scoreboard of two colonies.
+TEST_F(WindowRunTest, TutorialByTouchThenLevelOne) {
+    FINISH_RUN_OR_SKIP(run);
+
+    if (auto p = Load(*run, "loading.png")) {
+        EXPECT_GT(WarmShare(*p, kScreen), 0.8) << "loading.png: the loading overlay should fill the window";
+        EXPECT_GT(p->WhiteShare(Box{60, 330, 480, 400}), 0.05) << "loading.png: the white title is missing";
+    }
+    if (auto p = Load(*run, "tutorial_start.png")) {
+        EXPECT_LT(WarmShare(*p, kScreen), 0.05) << "tutorial_start.png: the overlay should have faded out";
+        EXPECT_GT(GreenGroundShare(*p), 0.4) << "tutorial_start.png: the ground should fill most of the view";
+        EXPECT_GT(p->WhiteShare(kHandCircle), 0.8) << "tutorial_start.png: the hand guide should wait for a touch";
+    }
+    if (auto p = Load(*run, "tutorial_guide.png")) {
+        EXPECT_GT(p->Share(kRibbonMargin, kRibbon, 30), 0.8) << "tutorial_guide.png: the first touch should show the guide ribbon";
+        EXPECT_LT(p->WhiteShare(kHandCircle), 0.3) << "tutorial_guide.png: the hand guide should be gone";
+    }
+    if (auto p = Load(*run, "tutorial_done.png")) {
+        EXPECT_GT(p->Share(kTutorialNextMargin, kGreen, 30), 0.8)
+            << "tutorial_done.png: after three scripted trips the nest should have levelled up and the "
+               "next-level button should show";
+    }
+    if (auto p = Load(*run, "level_loading.png")) {
+        EXPECT_GT(WarmShare(*p, kScreen), 0.6) << "level_loading.png: the overlay should cover the load of level 1";
+    }
+
+    auto mission = Load(*run, "level_mission.png");
+    auto plain = Load(*run, "level_plain.png");
+    if (mission && plain) {
+        EXPECT_GT(mission->Share(kMissionMargin, kPanel, 12), 0.8) << "level_mission.png: the mission popup should show";
+        EXPECT_LT(plain->Share(kMissionMargin, kPanel, 12), 0.1) << "level_plain.png: Play should have closed the popup";
+        EXPECT_GT(DifferingShare(*mission, *plain, kMissionPanel, 40), 0.6);
+    }
+    if (auto p = Load(*run, "level_scoreboard.png")) {
+        ExpectOneNameRowPerTeam(*p, 2, "level_scoreboard.png");
+    }
+}
+
+// Level 9 from the start: the popup over the settled camera, the dimmed scene, then the scoreboard
+// of six colonies once Play is pressed.
+TEST_F(WindowRunTest, MissionPopupAndScoreboardOfABigLevel) {
+    FINISH_RUN_OR_SKIP(run);
+    auto mission = Load(*run, "mission.png");
+    auto plain = Load(*run, "plain.png");
+    ASSERT_TRUE(mission && plain);
+    EXPECT_GT(mission->Share(kMissionMargin, kPanel, 12), 0.8) << "mission.png: the mission popup should show";
+    EXPECT_LT(plain->Share(kMissionMargin, kPanel, 12), 0.1) << "plain.png: Play should have closed the popup";
+    EXPECT_GT(DifferingShare(*mission, *plain, kMissionPanel, 40), 0.6)
+        << "the popup's region should differ from the plain scene";
+    // The backdrop dims everything around the popup.
+    double dim = mission->MeanLuma(kBelowPopups), clear = plain->MeanLuma(kBelowPopups);
+    EXPECT_LT(dim, clear * 0.7) << "the popup's backdrop should dim the scene: mean luma " << dim << " against " << clear;
+    ExpectOneNameRowPerTeam(*plain, 6, "plain.png");
+}
+
+// The autoplay wins level 1; the frames around the end show the win banner, then the result popup
+// with both colonies, no lose stamp, and the next-level button.
+TEST_F(WindowRunTest, AutoplayedLevelOneEndsInTheResultPopup) {
+    FINISH_RUN_OR_SKIP(run);
+    if (auto p = Load(*run, "gameplay_35.png")) {
+        EXPECT_GT(GreenGroundShare(*p), 0.3) << "gameplay_35.png: the match should be in play";
+    }
+
+    std::string matchEnd = "no match end in the events file";
+    {
+        std::ifstream events(run->dir() / "events.jsonl");
+        std::string line;
+        std::regex t(R"re("t": ([0-9.]+), "event": "match_end")re");
+        std::smatch m;
+        while (std::getline(events, line))
+            if (std::regex_search(line, m, t)) matchEnd = "the match ended at " + m[1].str() + " s";
+    }
+
+    int bannerFrames = 0, popupFrames = 0;
+    std::string firstPopup, withButton;
+    for (int i = 0; i <= 150; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "end_%05.1f.png", 45.0 + 0.5 * i);
+        if (!fs::exists(run->Shot(name))) break;  // the run quit once next level was pressed
+        std::string error;
+        auto p = Picture::Load(run->Shot(name), &error);
+        bool keep = false;
+        if (!p) continue;
+        if (popupFrames == 0 && p->Share(kWinBannerMargin, kRibbon, 30) > 0.8) {
+            if (++bannerFrames == 1) keep = true;
+        }
+        if (p->Share(kResultMargin, kPanel, 12) > 0.8) {
+            ++popupFrames;
+            bool button = p->Share(kResultNextMargin, kGreen, 30) > 0.8;
+            if (firstPopup.empty()) firstPopup = name, keep = true;
+            if (button && withButton.empty()) withButton = name, keep = true;
+        }
+        std::error_code ec;
+        if (!keep) fs::remove(run->Shot(name), ec);  // only the frames the checks read stay as output
+    }
+    EXPECT_GT(bannerFrames, 0) << "no frame showed the win banner (" << matchEnd << ")";
+    ASSERT_GT(popupFrames, 0) << "no frame showed the result popup (" << matchEnd << ")";
+    ASSERT_FALSE(withButton.empty()) << "the result popup never offered the next-level button (" << matchEnd << ")";
+
+    auto result = Load(*run, withButton);
+    ASSERT_TRUE(result);
+    std::error_code ec;
+    fs::copy_file(run->Shot(withButton), run->Shot("result.png"), fs::copy_options::overwrite_existing, ec);
+    std::vector<float> rows = result->Bands(kResultRows, kResultRow, 10, 0.6, 20);
+    std::string where;
+    for (float y : rows) where += " " + std::to_string(static_cast<int>(y));
+    EXPECT_EQ(rows.size(), 2u) << withButton << ": the podium of a two-colony match should show two rows; rows at y ="
+                               << where;
+    EXPECT_LT(result->Share(kLoseStamp, kVermillion, 40), 0.02)
+        << withButton << ": the player won, yet the popup carries the LOSE stamp";
+}
