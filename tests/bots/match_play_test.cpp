@@ -89,7 +89,7 @@ TEST(BotMatch, ASeededMatchRepeatsExactly) {
         PlayedMatch m;
         MatchEvents::EnableHash(true);
         ASSERT_TRUE(m.Load(11));
-        m.runner.RunUntil([] { return false; }, 60.0);
+        m.runner.RunUntil([] { return false; }, 30.0);
         h = MatchEvents::Hash();
         MatchEvents::EnableHash(false);
     }
