@@ -1,24 +1,19 @@
 #include "ants/my_main_ant.h"
 
 #include "ants/move_script.h"
+#include "app/scene_controller.h"
 #include "match/team.h"
 #include "platform/ui/line_renderer.h"
 #include "world/nest.h"
-#if __has_include("app/game_canvas.h")
-#include "app/game_canvas.h"
-#define SC_HAVE_GAME_CANVAS 1
-#endif
 #if __has_include("ui/vibration.h")
 #include "ui/vibration.h"
 #define SC_HAVE_VIBRATION 1
 #endif
 
 namespace {
-void ShowTooHeavy([[maybe_unused]] bool show) {
-#ifdef SC_HAVE_GAME_CANVAS
+void ShowTooHeavy(bool show) {
     if (GameCanvas* canvas = GameCanvas::Instance())
         if (canvas->tooHeavyText) canvas->tooHeavyText->SetActive(show);
-#endif
 }
 }  // namespace
 

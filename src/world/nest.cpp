@@ -8,6 +8,7 @@
 #include "app/game_constant.h"
 #include "content/resource_controller.h"
 #include "match/game_controller.h"
+#include "match/match_events.h"
 #include "match/team.h"
 #include "platform/anim/animator.h"
 #include "platform/core/random.h"
@@ -33,6 +34,7 @@ void Nest::OnTriggerEnter(Collider& other) {
     MainAnt* mainAnt = go.GetComponent<MainAnt>();
     if (mainAnt && team && mainAnt->team && mainAnt->team->faction == team->faction) {
         int n = mainAnt->ReleaseToNest(*this);
+        if (n > 0) MatchEvents::Delivery(team->faction, n, sugarCount + n);
         AddUnits(n);
         if (n > 0) OnAddSugar();
     }
@@ -65,6 +67,7 @@ void Nest::CheckToUpgrade() {
     if (entry.antCreate != 0) CreateAnt(entry.antCreate);
     sugarCountToNextLevel = 0;
     level = l + 1;
+    if (team) MatchEvents::LevelUp(team->faction, level, entry.antCreate);
     if (level <= kLastTriggeredLevel && nestAnim) nestAnim->SetTrigger(std::to_string(l + 2));
     OnUpgrade();
 }

@@ -5,6 +5,7 @@
 
 #include "ants/ant_scene.h"
 #include "ants/my_main_ant.h"
+#include "app/scene_controller.h"
 #include "platform/ui/line_renderer.h"
 #include "platform/ui/text_mesh_3d.h"
 
@@ -183,20 +184,29 @@ TEST(TeamLeader, PlayersLeaderDrawsAFlatGuideLineToItsNestEvenBeforePlay) {
     EXPECT_EQ(line.GetPosition(1), glm::vec3(5, 0, -3));
 }
 
-TEST(TeamLeader, PlayersLeaderTracksItsHeavyState) {
+TEST(TeamLeader, PlayersLeaderShowsTheTooHeavyNoticeWhileAboveCapacity) {
     AntScene scene;
+    GameObject& canvasGo = Engine::Get().CreateObject("GameCanvas");
+    GameCanvas& canvas = canvasGo.AddComponent<GameCanvas>();
+    GameObject& notice = Engine::Get().CreateObject("TooHeavy", &canvasGo.transform());
+    notice.SetActive(false);
+    canvas.tooHeavyText.Reset(&notice);
+    Engine::Get().FlushAwake();
     MyMainAnt& leader = scene.MakeTeam<MyMainAnt>();
     scene.Step();
     scene.Load(leader, 9);
+    EXPECT_FALSE(notice.activeSelf());
     ASSERT_TRUE(leader.AddSugar(scene.MakeCube({0, 0, 0}, 3), false));
     EXPECT_TRUE(leader.isHeavyState);
+    EXPECT_TRUE(notice.activeSelf());
     AntChild& f = scene.AddFollower({1, 0, 1});
     Sugar* top = leader.GetListSugars().back().get();
     ASSERT_TRUE(f.AddSugar(*top, true));
     leader.LostSugar(*top);
     EXPECT_EQ(leader.totalSugar, 9);
     EXPECT_FALSE(leader.isHeavyState);
-    EXPECT_FLOAT_EQ(leader.speed, 3.f);
+    EXPECT_FALSE(notice.activeSelf());
+    EXPECT_FLOAT_EQ(leader.speed, 3.f);  // the speed waits for the nest
 }
 
 }  // namespace
