@@ -13,18 +13,18 @@
 #include "world/sugar.h"
 
 namespace {
-glm::vec3 Flat(glm::vec3 v) {
+glm::vec3 PilotFlat(glm::vec3 v) {
     v.y = 0.f;
     return v;
 }
 
-bool Collectable(const Sugar* s) {
+bool PilotCanTake(const Sugar* s) {
     return s && s->isReady && s->canCollect && s->gameObject().activeInHierarchy();
 }
 
 
 template <class F>
-void ForEachRivalLeader(const Team* mine, F&& f) {
+void ForEachRivalOf(const Team* mine, F&& f) {
     GameController* gc = GameController::Instance();
     if (!gc) return;
     for (const auto& entry : gc->teams) {
@@ -63,16 +63,16 @@ Sugar* Autopilot::PickSugar(const glm::vec3& from) const {
     for (const auto& go : Engine::Get().objects()) {
         if (go->destroyed() || !go->activeInHierarchy()) continue;
         Sugar* s = go->GetComponent<Sugar>();
-        if (!Collectable(s) || (shunned_.get() == s && shunTime_ > 0.f)) continue;
+        if (!PilotCanTake(s) || (shunned_.get() == s && shunTime_ > 0.f)) continue;
         glm::vec3 p = s->transform().position();
-        float score = glm::length(Flat(p - from));
+        float score = glm::length(PilotFlat(p - from));
         // The fuller the team, the more a cube on the way home is worth.
-        if (nest) score += load * 0.5f * glm::length(Flat(p - nest->transform().position()));
+        if (nest) score += load * 0.5f * glm::length(PilotFlat(p - nest->transform().position()));
         bool nearThief = false;
         if (leader && leader->totalTeamSugar > 0) {
-            ForEachRivalLeader(mine, [&](MainAnt& rival) {
+            ForEachRivalOf(mine, [&](MainAnt& rival) {
                 if (rival.GetAntChildCount() > leader->GetAntChildCount() &&
-                    glm::length(Flat(rival.transform().position() - p)) < thiefAvoidRadius)
+                    glm::length(PilotFlat(rival.transform().position() - p)) < thiefAvoidRadius)
                     nearThief = true;
             });
         }
@@ -89,9 +89,9 @@ glm::vec3 Autopilot::AvoidThieves(const glm::vec3& from, const glm::vec3& dir) c
     const MyMainAnt* leader = mainAnt.get();
     if (!leader || leader->totalTeamSugar <= 0) return dir;
     glm::vec3 push = dir;
-    ForEachRivalLeader(leader->team, [&](MainAnt& rival) {
+    ForEachRivalOf(leader->team, [&](MainAnt& rival) {
         if (rival.GetAntChildCount() <= leader->GetAntChildCount()) return;
-        glm::vec3 away = Flat(from - rival.transform().position());
+        glm::vec3 away = PilotFlat(from - rival.transform().position());
         float d = glm::length(away);
         if (d < 1e-3f || d > thiefAvoidRadius) return;
         push += away / d * (1.5f * (thiefAvoidRadius - d) / thiefAvoidRadius);
@@ -112,7 +112,7 @@ void Autopilot::FixedUpdate() {
     glm::vec3 pos = leader.transform().position();
 
     retargetCounter_ -= Time::deltaTime;
-    bool targetGone = !headingHome_ && !Collectable(targetSugar_.get());
+    bool targetGone = !headingHome_ && !PilotCanTake(targetSugar_.get());
     if (retargetCounter_ <= 0.f || targetGone) {
         retargetCounter_ = retargetSeconds;
         int carried = leader.totalTeamSugar;
@@ -134,7 +134,7 @@ void Autopilot::FixedUpdate() {
     }
     if (!headingHome_ && targetSugar_) destination_ = targetSugar_->transform().position();
 
-    glm::vec3 to = Flat(destination_ - pos);
+    glm::vec3 to = PilotFlat(destination_ - pos);
     float dist = glm::length(to);
 
     // Standing on a cube that will not come: it was touched before it was ready, and only a new
@@ -177,7 +177,7 @@ void Autopilot::FixedUpdate() {
     // Pushing without getting anywhere: slide sideways for a moment.
     stuckClock_ += Time::deltaTime;
     if (stuckClock_ >= 0.5f) {
-        float moved = glm::length(Flat(pos - lastPos_));
+        float moved = glm::length(PilotFlat(pos - lastPos_));
         stuckClock_ = 0.f;
         lastPos_ = pos;
         if (moved < 0.1f) sidestep_ = 0.5f;

@@ -9,11 +9,11 @@
 #include "world/sugar.h"
 
 namespace {
-float DefaultSpeed() {
+float ConfiguredDefaultSpeed() {
     GameConfig* config = GameConfig::Instance();
     return config ? config->defaultSpeed : 3.5f;
 }
-float HeavySpeed() {
+float ConfiguredHeavySpeed() {
     GameConfig* config = GameConfig::Instance();
     return config ? config->heavySpeed : 3.f;
 }
@@ -72,7 +72,7 @@ bool MainAnt::AddSugar(Sugar& sugar, bool showAnim) {
         return best ? best->AddSugar(sugar, false) : false;
     }
     bool taken = Ant::AddSugar(sugar, showAnim);
-    if (totalSugar > capacity()) SetSpeed(HeavySpeed());
+    if (totalSugar > capacity()) SetSpeed(ConfiguredHeavySpeed());
     OnAddSugar();
     return taken;
 }
@@ -82,7 +82,7 @@ int MainAnt::ReleaseToNest(Nest& nest) {
     for (const auto& ref : ants)
         if (Ant* a = ref.get()) sum += a->ReleaseToNest(nest);
     sum += Ant::ReleaseToNest(nest);
-    SetSpeed(DefaultSpeed());
+    SetSpeed(ConfiguredDefaultSpeed());
     return sum;
 }
 

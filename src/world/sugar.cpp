@@ -11,7 +11,7 @@
 #include "world/sugar_generator.h"
 
 namespace {
-constexpr float kDegToRad = 0.017453292f;
+constexpr float kThrowDegToRad = 0.017453292f;
 }
 
 Rigidbody& Sugar::GetRigidBody() {
@@ -63,7 +63,7 @@ void Sugar::JumpTowardPoint(Transform& target) {
     glm::vec3 p = target.position();
     glm::vec3 s = transform().position();
     float g = glm::length(PhysicsWorld::Get().gravity());
-    float angle = static_cast<float>(Random::Range(70, 80)) * kDegToRad;
+    float angle = static_cast<float>(Random::Range(70, 80)) * kThrowDegToRad;
 
     glm::vec3 planarTarget(p.x, 0.f, p.z);
     glm::vec3 planarPosition(s.x, 0.f, s.z);

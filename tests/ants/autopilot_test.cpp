@@ -93,7 +93,8 @@ TEST(Autopilot, WinsLevelOneAgainstTheLevelOneBot) {
         GameController* gc = GameController::Instance();
         ASSERT_NE(gc, nullptr);
         ++played;
-        if (ended && gc->result().won) ++wins;
+        // With one bot the player cannot lose; winning means reaching the total first.
+        if (ended && gc->result().won && gc->result().playerRank == 1) ++wins;
         if (std::getenv("SC_AUTOPILOT_TRACE")) {
             std::string line;
             for (auto& t : gc->teams) line += fmt::format(" {}={}", FactionName(t->faction), t->nest ? t->nest->GetSugarCount() : -1);
