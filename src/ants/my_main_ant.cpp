@@ -4,11 +4,8 @@
 #include "app/scene_controller.h"
 #include "match/team.h"
 #include "platform/ui/line_renderer.h"
-#include "world/nest.h"
-#if __has_include("ui/vibration.h")
 #include "ui/vibration.h"
-#define SC_HAVE_VIBRATION 1
-#endif
+#include "world/nest.h"
 
 namespace {
 void ShowTooHeavy(bool show) {
@@ -29,9 +26,7 @@ void MyMainAnt::SetTeam(Team& t) {
 
 void MyMainAnt::OnSugarChange(int su) {
     MainAnt::OnSugarChange(su);
-#ifdef SC_HAVE_VIBRATION
     Vibration::VibratePeek();
-#endif
     if (totalSugar > capacity()) {
         if (!isHeavyState) {
             isHeavyState = true;

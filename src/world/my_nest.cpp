@@ -6,14 +6,8 @@
 #include "platform/tween/tween.h"
 #include "platform/ui/particle_system.h"
 #include "platform/ui/text_mesh_3d.h"
-#if __has_include("ui/sound_controller.h")
 #include "ui/sound_controller.h"
-#define SC_HAVE_SOUND 1
-#endif
-#if __has_include("ui/vibration.h")
 #include "ui/vibration.h"
-#define SC_HAVE_VIBRATION 1
-#endif
 
 void MyNest::OnEnable() {
     if (!firstEnable_) return;
@@ -23,9 +17,7 @@ void MyNest::OnEnable() {
 
 void MyNest::OnAddSugar() {
     if (Time::time - lastVibrate > kFeedbackInterval) {
-#ifdef SC_HAVE_VIBRATION
         Vibration::VibrateNope();
-#endif
         lastVibrate = Time::time;
     }
     if (sugarNeed) sugarNeed->text = std::to_string(GetNextLevelSugarNeed());
@@ -35,9 +27,7 @@ void MyNest::OnUpgrade() {
     if (onLevelUp) onLevelUp(level);
     currentScale += kGrowthPerLevel;
     if (Time::time - lastPlaySound > kFeedbackInterval) {
-#ifdef SC_HAVE_SOUND
         if (SoundController* sound = SoundController::Instance()) sound->Play(SoundEnum::UPGRADE_NEST, false);
-#endif
         lastPlaySound = Time::time;
     }
     Transform& t = transform();

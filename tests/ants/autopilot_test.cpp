@@ -10,6 +10,7 @@
 #include "app/save_controller.h"
 #include "match/game_controller.h"
 #include "match/match_events.h"
+#include "platform/core/log.h"
 #include "platform/input/joystick.h"
 #include "platform/storage/settings_store.h"
 #include "scenes/match_runner.h"
@@ -80,6 +81,8 @@ TEST(Autopilot, LetsGoWhilePlayIsHeld) {
 
 TEST(Autopilot, WinsLevelOneAgainstTheLevelOneBot) {
     int wins = 0, played = 0;
+    LogCapture quiet;  // the services' stand-ins log every level event
+    Log::SetConsoleEnabled(false);
     for (uint64_t seed = 1; seed <= 10; ++seed) {
         Engine::Reset();
         Prefs::Close();
@@ -104,6 +107,7 @@ TEST(Autopilot, WinsLevelOneAgainstTheLevelOneBot) {
     }
     Engine::Reset();
     Prefs::Close();
+    Log::SetConsoleEnabled(true);
     EXPECT_GE(wins, 9) << wins << " of " << played;
 }
 
