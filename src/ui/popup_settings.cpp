@@ -7,9 +7,9 @@
 #include "ui/sound_settings.h"
 
 namespace {
-SLIDER_STATE StateOf(bool on) { return on ? SLIDER_STATE::ON : SLIDER_STATE::OFF; }
+SLIDER_STATE SwitchStateFor(bool on) { return on ? SLIDER_STATE::ON : SLIDER_STATE::OFF; }
 
-SoundController* Sound(const char* which) {
+SoundController* SoundForSwitch(const char* which) {
     SoundController* sc = SoundController::Instance();
     if (!sc) Log::Warning("[PopupSettings] no sound controller: the {} switch changes nothing", which);
     return sc;
@@ -27,19 +27,19 @@ void PopupSettings::OnEnable() {
 // order is what keeps a switch and its setting in step.
 void PopupSettings::BindSwitches() {
     if (SliderButton* sfx = audioSliderButton.get()) {
-        sfx->SetState(StateOf(SoundSettings::IsSfxOn()));
+        sfx->SetState(SwitchStateFor(SoundSettings::IsSfxOn()));
         sfx->onStateSwitch = [] {
-            if (SoundController* sc = Sound("effects")) sc->SwitchSFX();
+            if (SoundController* sc = SoundForSwitch("effects")) sc->SwitchSFX();
         };
     }
     if (SliderButton* music = musicSliderButton.get()) {
-        music->SetState(StateOf(SoundSettings::IsBgmOn()));
+        music->SetState(SwitchStateFor(SoundSettings::IsBgmOn()));
         music->onStateSwitch = [] {
-            if (SoundController* sc = Sound("music")) sc->SwitchBGM();
+            if (SoundController* sc = SoundForSwitch("music")) sc->SwitchBGM();
         };
     }
     if (SliderButton* vibra = vibraSliderButton.get()) {
-        vibra->SetState(StateOf(SoundSettings::IsVibrateOn()));
+        vibra->SetState(SwitchStateFor(SoundSettings::IsVibrateOn()));
         vibra->onStateSwitch = [] {
             if (SettingData* s = SoundSettings::Saved()) s->isVibrateOn = !s->isVibrateOn;
             else Log::Warning("[PopupSettings] no save record: the vibration switch is not kept");

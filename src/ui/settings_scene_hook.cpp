@@ -8,7 +8,8 @@
 #include "ui/popup_settings.h"
 #include "ui/sound_controller.h"
 
-namespace {
+// Named rather than anonymous: unity builds put this file beside others with helpers of the same names.
+namespace settings_look {
 const Color kDim{0.f, 0.f, 0.f, 0.55f};
 const Color kPanel = HexColor("#FFF4E0");
 const Color kInk = HexColor("#3B2A1A");
@@ -80,9 +81,8 @@ SliderButton& SwitchRow(Transform& content, const std::string& label, const std:
     AddButtonSound(control.gameObject());
     return sw;
 }
-}  // namespace
 
-SoundController& BuildSoundController() {
+SoundController& Controller() {
     GameObject& go = Engine::Get().CreateObject("SoundController");
     auto& sc = go.AddComponent<SoundController>();
     sc.dontDestroyOnLoad = true;
@@ -103,7 +103,7 @@ SoundController& BuildSoundController() {
     return sc;
 }
 
-PopupSettings& BuildSettingsPopup(Transform& canvas) {
+PopupSettings& Popup(Transform& canvas) {
     UIImage& dim = UIFactory::CreatePanel(canvas, SettingsNames::kPopup, kDim);
     UIImage& box = Image(dim.transform(), "Content", kPanel, {0.5f, 0.5f}, {Em(16), Em(14)}, Em(1));
     box.outlineWidth = Em(0.12f);
@@ -142,6 +142,11 @@ PopupSettings& BuildSettingsPopup(Transform& canvas) {
     dim.gameObject().SetActive(false);
     return popup;
 }
+}  // namespace settings_look
+
+SoundController& BuildSoundController() { return settings_look::Controller(); }
+
+PopupSettings& BuildSettingsPopup(Transform& canvas) { return settings_look::Popup(canvas); }
 
 void AddSoundAndSettingsToPersistent(Transform& topCanvas) {
     BuildSoundController();

@@ -4,7 +4,7 @@
 #include "platform/ui/ui_system.h"
 
 namespace {
-void Show(const Ref<GameObject>& go, bool show) {
+void SetFaceShown(const Ref<GameObject>& go, bool show) {
     if (GameObject* g = go.get()) g->SetActive(show);
 }
 }  // namespace
@@ -13,10 +13,10 @@ void SliderButton::SetState(SLIDER_STATE s) {
     state = s;
     if (onStateSwitch) onStateSwitch();
     const bool on = state == SLIDER_STATE::ON;
-    Show(onState, on);
-    Show(offState, !on);
-    Show(onState2, on);
-    Show(offState2, !on);
+    SetFaceShown(onState, on);
+    SetFaceShown(offState, !on);
+    SetFaceShown(onState2, on);
+    SetFaceShown(offState2, !on);
 }
 
 void SliderButton::OnClick() { SetState(state == SLIDER_STATE::OFF ? SLIDER_STATE::ON : SLIDER_STATE::OFF); }

@@ -139,9 +139,10 @@ TEST(BlinkText, FadesToItsValueAndBackForeverUntilDestroyed) {
         t = s.at;
         EXPECT_NEAR(text.color.a, s.alpha, 0.03f) << "at " << s.at;
     }
+    TweenHandle fade = blink.fadeTween;
     Engine::Get().Destroy(go);
     world.Step();
-    EXPECT_FALSE(blink.fadeTween.IsActive());
+    EXPECT_FALSE(fade.IsActive());
     EXPECT_EQ(Tween::ActiveCount(), 0);
 }
 
