@@ -27,7 +27,9 @@
 #include "platform/audio/audio_system.h"
 #include "scenes/ant_scenes.h"
 #include "scenes/autoplay_driver.h"
+#include "scenes/persistent_hooks.h"
 #include "scenes/tournament.h"
+#include "ui/settings_scene_hook.h"
 
 namespace fs = std::filesystem;
 
@@ -176,6 +178,7 @@ int main(int argc, char** argv) {
 
     Engine& engine = Engine::Get();
     engine.waitForSceneWork = headless;
+    PersistentHooks::builders.push_back(AddSoundAndSettingsToPersistent);
     RegisterPersistentScene();
     RegisterAntGameScenes();
     for (const std::string& name : {SceneController::SCENE_TUTORIAL, SceneController::SCENE_GAME})

@@ -8,7 +8,7 @@
 #include "platform/core/random.h"
 #include "content/resource_controller.h"
 #include "services/ads_manager.h"
-#include "platform/sdk/vibrator.h"
+#include "ui/vibration.h"
 
 void SceneController::LoadScene(const std::string& sceneName) { StartCoroutine(LoadSceneCoroutine(sceneName)); }
 
@@ -42,7 +42,7 @@ Coroutine SceneController::LoadSceneCoroutine(std::string sceneName) {
 
 void Persistent::Start() {
     Application::targetFrameRate = 60;
-    VibratorDevice::Current().Init();
+    Vibration::Init();
     auto* save = SaveController::Instance();
     auto* scenes = SceneController::Instance();
     if (!save || !scenes) {
