@@ -7,7 +7,6 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <regex>
 
 #include "window_harness.h"
 
@@ -53,7 +52,8 @@ std::optional<RunPlan> PlanFor(const std::string& test) {
         // Timeline from scripts/make_tutorial_script.py: the tutorial is done at about 29 s, next level
         // at 32.5 s, Play at 38.5 s, steering from 39.5 s to 42.4 s.
         return RunPlan{"tutorial",
-                       {"--seed", "1", "--script", Script("tutorial_then_level_one.json")},
+                       {"--seed", "1", "--script", Script("tutorial_then_level_one.json"), "--events",
+                        (WindowOutputDir() / "tutorial" / "events.jsonl").string()},
                        {{0.4, "loading.png"},
                         {2.2, "tutorial_start.png"},
                         {4.5, "tutorial_guide.png"},
@@ -92,6 +92,17 @@ std::optional<RunPlan> PlanFor(const std::string& test) {
     }
     return std::nullopt;
 }
+
+// The lines of the run's events file that name `event`, for failure messages.
+std::string Events(const WindowRun& run, const std::string& event) {
+    std::ifstream in(run.dir() / "events.jsonl");
+    std::string line, found;
+    while (std::getline(in, line))
+        if (line.find("\"event\": \"" + event + "\"") != std::string::npos) found += "\n  " + line;
+    return found.empty() ? " none" : found;
+}
+
+}  // namespace
 
 class WindowRunTest : public ::testing::Test {
 protected:
@@ -153,17 +164,18 @@ protected:
     ASSERT_FALSE(run->timedOut()) << run->Describe();                                    \
     EXPECT_EQ(run->exitCode(), 0) << "the program did not end cleanly\n" << run->Describe()
 
-// The scoreboard's translucent panel: the longest run of pixel rows where its left margin (x 10 to 14)
-// is clearly darker than the scene just left of it (x 2 to 7). Window units.
+namespace {
+// The scoreboard's translucent panel: the longest run of pixel rows where its right margin, past the
+// score bars (x 242 to 247), is clearly darker than the scene just right of it (x 253 to 258).
 std::pair<float, float> ScoreboardExtent(const Picture& p) {
     float bestStart = 0, bestEnd = 0, start = -1;
     for (float y = 40; y <= 960; y += 1) {
         bool dark = false;
         if (y < 960) {
             double inside = 0, outside = 0;
-            for (float x = 10.5f; x < 14; x += 1) inside += Luma(p.At(x, y));
-            for (float x = 2.5f; x < 7; x += 1) outside += Luma(p.At(x, y));
-            dark = inside / 4 < 0.88 * (outside / 5) && outside > 40;
+            for (float x = 242.5f; x < 248; x += 1) inside += Luma(p.At(x, y));
+            for (float x = 253.5f; x < 259; x += 1) outside += Luma(p.At(x, y));
+            dark = inside < 0.88 * outside && outside > 200;
         }
         if (dark && start < 0) start = y;
         if (!dark && start >= 0) {
@@ -209,7 +221,8 @@ TEST_F(WindowRunTest, TutorialByTouchThenLevelOne) {
     if (auto p = Load(*run, "tutorial_done.png")) {
         EXPECT_GT(p->Share(kTutorialNextMargin, kGreen, 30), 0.8)
             << "tutorial_done.png: after three scripted trips the nest should have levelled up and the "
-               "next-level button should show";
+               "next-level button should show; deliveries:"
+            << Events(*run, "delivery");
     }
     if (auto p = Load(*run, "level_loading.png")) {
         EXPECT_GT(WarmShare(*p, kScreen), 0.6) << "level_loading.png: the overlay should cover the load of level 1";
@@ -252,15 +265,7 @@ TEST_F(WindowRunTest, AutoplayedLevelOneEndsInTheResultPopup) {
         EXPECT_GT(GreenGroundShare(*p), 0.3) << "gameplay_35.png: the match should be in play";
     }
 
-    std::string matchEnd = "no match end in the events file";
-    {
-        std::ifstream events(run->dir() / "events.jsonl");
-        std::string line;
-        std::regex t(R"re("t": ([0-9.]+), "event": "match_end")re");
-        std::smatch m;
-        while (std::getline(events, line))
-            if (std::regex_search(line, m, t)) matchEnd = "the match ended at " + m[1].str() + " s";
-    }
+    const std::string matchEnd = "match end:" + Events(*run, "match_end");
 
     int bannerFrames = 0, popupFrames = 0;
     std::string firstPopup, withButton;
