@@ -49,20 +49,21 @@ std::string Script(const std::string& file) { return ScriptPath(file).string(); 
 // One plan per test, named by the test.
 std::optional<RunPlan> PlanFor(const std::string& test) {
     if (test == "TutorialByTouchThenLevelOne") {
-        // Timeline from scripts/make_tutorial_script.py: the tutorial is done at about 29 s, next level
-        // at 32.5 s, Play at 38.5 s, steering from 39.5 s to 42.4 s.
+        // Timeline from scripts/make_tutorial_script.py: the first touch at 3 s, the third delivery at
+        // about 28.5 s (the congratulation 2 s later), next level at 33 s, Play at 40 s, steering from 41 s
+        // to 43.9 s.
         return RunPlan{"tutorial",
                        {"--seed", "1", "--script", Script("tutorial_then_level_one.json"), "--events",
                         (WindowOutputDir() / "tutorial" / "events.jsonl").string()},
                        {{0.4, "loading.png"},
-                        {2.2, "tutorial_start.png"},
-                        {4.5, "tutorial_guide.png"},
-                        {31.9, "tutorial_done.png"},
-                        {33.0, "level_loading.png"},
-                        {37.6, "level_mission.png"},
-                        {39.2, "level_plain.png"},
-                        {41.8, "level_scoreboard.png"},
-                        {42.8, "end.png"}},
+                        {2.6, "tutorial_start.png"},
+                        {5.0, "tutorial_guide.png"},
+                        {32.4, "tutorial_done.png"},
+                        {33.5, "level_loading.png"},
+                        {39.2, "level_mission.png"},
+                        {40.6, "level_plain.png"},
+                        {43.3, "level_scoreboard.png"},
+                        {44.3, "end.png"}},
                        "end.png",
                        120};
     }

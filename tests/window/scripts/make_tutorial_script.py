@@ -18,7 +18,7 @@ LEADER = (0.5, -5.0)
 PATCHES = [(0.0, 5.0), (-5.0, 2.0), (5.0, 1.0)]
 BASE = (270, 450)      # where the thumb goes down, window units (540 x 960)
 REACH = 100            # how far it drags; beyond the joystick's radius, so full speed
-TOUCH_AT = 2.5
+TOUCH_AT = 3.0
 NEXT_LEVEL = (270, 768)  # the tutorial's next-level button
 PLAY = (270, 553)        # the mission popup's Play button
 
@@ -59,8 +59,8 @@ def main():
     # The congratulation comes 2 s after the level-up; the button is pressed a little after that.
     t_next = t + 3.5
     events.append({"t": round(t_next, 2), "type": "tap", "x": NEXT_LEVEL[0], "y": NEXT_LEVEL[1]})
-    # Loading, the camera's flight and the popup's scale-in take about 4 s.
-    t_play = t_next + 6.0
+    # Loading, the camera's flight and the popup's scale-in take about 4.5 s.
+    t_play = t_next + 7.0
     events.append({"t": round(t_play, 2), "type": "tap", "x": PLAY[0], "y": PLAY[1]})
     steer, t_end = drag(t_play + 1.0, (0.0, 0.0), [(0.0, 5.0), (5.0, 5.0)])
     events += steer
