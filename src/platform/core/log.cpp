@@ -2,13 +2,16 @@
 
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/sinks/dist_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 
 #include <algorithm>
 
 namespace {
+// Worker threads log too, so sinks come and go through a locked fan-out sink, never the logger's own list.
 struct LogState {
     std::shared_ptr<spdlog::logger> logger;
+    std::shared_ptr<spdlog::sinks::dist_sink_mt> fanout;
     std::shared_ptr<spdlog::sinks::sink> console;
     std::shared_ptr<spdlog::sinks::sink> file;
     bool consoleEnabled = true;
@@ -20,7 +23,10 @@ LogState& State() {
         st.console = std::make_shared<spdlog::sinks::stderr_color_sink_mt>();
         st.console->set_level(spdlog::level::warn);
         st.console->set_pattern("%^[%l]%$ %v");
-        st.logger = std::make_shared<spdlog::logger>("engine", st.console);
+        st.fanout = std::make_shared<spdlog::sinks::dist_sink_mt>();
+        st.fanout->set_level(spdlog::level::trace);
+        st.fanout->add_sink(st.console);
+        st.logger = std::make_shared<spdlog::logger>("engine", st.fanout);
         st.logger->set_level(spdlog::level::info);
         st.logger->flush_on(spdlog::level::warn);
         return st;
@@ -30,9 +36,17 @@ LogState& State() {
 
 class CaptureSink : public spdlog::sinks::base_sink<std::mutex> {
 public:
-    std::vector<std::string> lines;
+    std::vector<std::string> Snapshot() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return lines;
+    }
+    void Reset() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        lines.clear();
+    }
 
 protected:
+    std::vector<std::string> lines;
     void sink_it_(const spdlog::details::log_msg& msg) override {
         lines.emplace_back(msg.payload.data(), msg.payload.size());
     }
@@ -44,13 +58,12 @@ spdlog::logger& Log::Logger() { return *State().logger; }
 
 void Log::OpenFile(const std::string& path) {
     auto& s = State();
-    auto& sinks = s.logger->sinks();
-    if (s.file) sinks.erase(std::remove(sinks.begin(), sinks.end(), s.file), sinks.end());
+    if (s.file) s.fanout->remove_sink(s.file);
     try {
         s.file = std::make_shared<spdlog::sinks::basic_file_sink_mt>(path, false);
         s.file->set_pattern("%Y-%m-%d %H:%M:%S.%e [%l] %v");
         s.file->set_level(spdlog::level::info);
-        sinks.push_back(s.file);
+        s.fanout->add_sink(s.file);
     } catch (const std::exception& e) {
         s.file.reset();
         s.logger->error("cannot open the log file {}: {}", path, e.what());
@@ -65,28 +78,23 @@ void Log::SetConsoleLevelErrorsOnly() { State().console->set_level(spdlog::level
 
 void Log::SetConsoleEnabled(bool enabled) {
     auto& s = State();
-    auto& sinks = s.logger->sinks();
-    bool present = std::find(sinks.begin(), sinks.end(), s.console) != sinks.end();
-    if (enabled && !present) sinks.insert(sinks.begin(), s.console);
-    if (!enabled && present) sinks.erase(std::remove(sinks.begin(), sinks.end(), s.console), sinks.end());
+    s.fanout->remove_sink(s.console);
+    if (enabled) s.fanout->add_sink(s.console);
 }
 
 LogCapture::LogCapture() : sink_(std::make_shared<CaptureSink>()) {
     sink_->set_level(spdlog::level::trace);
-    State().logger->sinks().push_back(sink_);
+    State().fanout->add_sink(sink_);
 }
 
-LogCapture::~LogCapture() {
-    auto& sinks = State().logger->sinks();
-    sinks.erase(std::remove(sinks.begin(), sinks.end(), sink_), sinks.end());
-}
+LogCapture::~LogCapture() { State().fanout->remove_sink(sink_); }
 
 int LogCapture::Count(const std::string& text) const {
-    auto& lines = static_cast<CaptureSink&>(*sink_).lines;
+    auto lines = Lines();
     return static_cast<int>(std::count_if(lines.begin(), lines.end(),
                                           [&](const std::string& l) { return l.find(text) != std::string::npos; }));
 }
 
-std::vector<std::string> LogCapture::Lines() const { return static_cast<CaptureSink&>(*sink_).lines; }
+std::vector<std::string> LogCapture::Lines() const { return static_cast<CaptureSink&>(*sink_).Snapshot(); }
 
-void LogCapture::Clear() { static_cast<CaptureSink&>(*sink_).lines.clear(); }
+void LogCapture::Clear() { static_cast<CaptureSink&>(*sink_).Reset(); }
