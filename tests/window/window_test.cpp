@@ -43,6 +43,14 @@ double WarmShare(const Picture& p, const Box& box) {
 // The lit ground's light green checker; popups dim it and the overlay hides it.
 double GreenGroundShare(const Picture& p) { return p.Share(kScreen, Hex("#D3FF92"), 40); }
 
+// The frames that catch the end of the autoplayed match: every half second from 40 s to 115 s.
+constexpr int kEndFrames = 151;
+double EndFrameTime(int i) { return 40.0 + 0.5 * i; }
+std::string EndFrame(int i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "end_%05.1f.png", EndFrameTime(i));
+    return name;
+}
 
 std::string Script(const std::string& file) { return ScriptPath(file).string(); }
 
@@ -76,19 +84,15 @@ std::optional<RunPlan> PlanFor(const std::string& test) {
                        60};
     }
     if (test == "AutoplayedLevelOneEndsInTheResultPopup") {
-        // The match's end moves with the real clock (about 55 to 70 s here), so the result popup's two
-        // seconds are caught by frames every half second; --until-end quits once next level is pressed.
+        // The match's end moves with the real clock (about 50 s in, with this seed), so the result popup's
+        // two seconds are caught by frames every half second; --until-end quits once next level is pressed.
         RunPlan p{"result",
-                  {"--seed", "11", "--level", "1", "--autoplay", "--until-end", "--events",
+                  {"--seed", "56", "--level", "1", "--autoplay", "--until-end", "--events",
                    (WindowOutputDir() / "result" / "events.jsonl").string()},
-                  {{35.0, "gameplay_35.png"}, {45.0, "gameplay_45.png"}},
+                  {{30.0, "gameplay_30.png"}},
                   "",
                   180};
-        for (int i = 0; i <= 150; ++i) {
-            char name[32];
-            std::snprintf(name, sizeof name, "end_%05.1f.png", 45.0 + 0.5 * i);
-            p.shots.push_back({45.0 + 0.5 * i, name});
-        }
+        for (int i = 0; i < kEndFrames; ++i) p.shots.push_back({EndFrameTime(i), EndFrame(i)});
         return p;
     }
     return std::nullopt;
@@ -140,7 +144,8 @@ protected:
         }
         auto it = runs().find(name);
         if (it == runs().end()) {
-            skip_ = "no run planned for " + name;
+            ADD_FAILURE() << "no run planned for " << name;
+            skip_ = "no run";
             return nullptr;
         }
         it->second->Finish();
@@ -262,30 +267,27 @@ TEST_F(WindowRunTest, MissionPopupAndScoreboardOfABigLevel) {
 // with both colonies, no lose stamp, and the next-level button.
 TEST_F(WindowRunTest, AutoplayedLevelOneEndsInTheResultPopup) {
     FINISH_RUN_OR_SKIP(run);
-    if (auto p = Load(*run, "gameplay_35.png")) {
-        EXPECT_GT(GreenGroundShare(*p), 0.3) << "gameplay_35.png: the match should be in play";
+    if (auto p = Load(*run, "gameplay_30.png")) {
+        EXPECT_GT(GreenGroundShare(*p), 0.3) << "gameplay_30.png: the match should be in play";
     }
 
     const std::string matchEnd = "match end:" + Events(*run, "match_end");
 
     int bannerFrames = 0, popupFrames = 0;
-    std::string firstPopup, withButton;
-    for (int i = 0; i <= 150; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "end_%05.1f.png", 45.0 + 0.5 * i);
+    std::string withButton;
+    for (int i = 0; i < kEndFrames; ++i) {
+        const std::string name = EndFrame(i);
         if (!fs::exists(run->Shot(name))) break;  // the run quit once next level was pressed
-        std::string error;
-        auto p = Picture::Load(run->Shot(name), &error);
-        bool keep = false;
+        auto p = Picture::Load(run->Shot(name), nullptr);
         if (!p) continue;
-        if (popupFrames == 0 && p->Share(kWinBannerMargin, kRibbon, 30) > 0.8) {
-            if (++bannerFrames == 1) keep = true;
-        }
+        bool keep = false;
+        if (popupFrames == 0 && p->Share(kWinBannerMargin, kRibbon, 30) > 0.8) keep = ++bannerFrames == 1;
         if (p->Share(kResultMargin, kPanel, 12) > 0.8) {
-            ++popupFrames;
-            bool button = p->Share(kResultNextMargin, kGreen, 30) > 0.8;
-            if (firstPopup.empty()) firstPopup = name, keep = true;
-            if (button && withButton.empty()) withButton = name, keep = true;
+            if (++popupFrames == 1) keep = true;
+            if (withButton.empty() && p->Share(kResultNextMargin, kGreen, 30) > 0.8) {
+                withButton = name;
+                keep = true;
+            }
         }
         std::error_code ec;
         if (!keep) fs::remove(run->Shot(name), ec);  // only the frames the checks read stay as output
