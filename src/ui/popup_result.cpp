@@ -46,6 +46,7 @@ void PopupResult::Show(std::vector<Team*>& top) {
 
 Coroutine PopupResult::RunAnim(bool hasMe, std::vector<Team*> top) {
     if (myRankItem) myRankItem->gameObject().SetActive(false);
+    if (loseTag) loseTag->SetActive(false);  // it slams in only after a loss
     if (nextLvButton) nextLvButton->SetActive(false);
     if (retryButton) retryButton->SetActive(false);
     size_t layout = hasMe ? 0 : 1;

@@ -62,6 +62,7 @@ TEST(EndOfMatch, PlayerThirdAfterTwoBotsWinsTheLevel) {
     w.Advance(0.4);
     EXPECT_TRUE(Shown(w.result().nextLvButton));
     EXPECT_FALSE(Shown(w.result().retryButton));
+    EXPECT_FALSE(Shown(w.result().loseTag));  // a win carries no lose stamp
     EXPECT_FALSE(Shown(w.result().myRankItem->gameObject()));
     EXPECT_TRUE(w.result().confettiPs->IsAlive());
     EXPECT_NE(FindButton(HudNames::kNextLevelButton), nullptr);
