@@ -17,6 +17,8 @@
 #include <sstream>
 #include <thread>
 
+// Plain C decoding: its SSE paths do not compile unoptimised (sanitizer builds).
+#define STBI_NO_SIMD
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 
