@@ -91,7 +91,7 @@ PhysicsWorld::~PhysicsWorld() {
         c->world_ = nullptr;
     }
     for (Rigidbody* b : bodies_) {
-        if (b->live_) dynamics_->removeRigidBody(b->body_.get());
+        if (b->inBullet_) dynamics_->removeRigidBody(b->body_.get());
         b->live_ = false;
         b->world_ = nullptr;
     }
@@ -382,13 +382,22 @@ void PhysicsWorld::SyncCollider(Collider& c) {
 
 void PhysicsWorld::AddBody(Rigidbody& b) {
     if (b.live_) return;
+    // A kinematic body without a solid shape meets nothing in the dynamics world: kept out of it, it costs
+    // Bullet no bounds update and no broadphase sorting while it moves. Its velocity is kept in Step.
+    if (b.kinematic_ && b.shape_ == b.emptyShape_.get()) {
+        b.live_ = true;
+        b.inBullet_ = false;
+        return;
+    }
     if (objectCount_ >= kMaxHandles - 1) {
         if (!overfull_) Log::Error("[PhysicsWorld] more than {} bodies: '{}' and later ones are left out", kMaxHandles - 1, b.name());
         overfull_ = true;
         return;
     }
-    ++objectCount_;
     btRigidBody& rb = *b.body_;
+    b.live_ = true;
+    b.inBullet_ = true;
+    ++objectCount_;
     rb.setUserIndex(kBodyObject);
     rb.setFriction(kFriction);
     rb.setUserIndex2(b.layer_);
@@ -396,13 +405,14 @@ void PhysicsWorld::AddBody(Rigidbody& b) {
     if (b.kinematic_) rb.forceActivationState(DISABLE_DEACTIVATION);
     else rb.forceActivationState(ACTIVE_TAG);
     if (!b.useGravity_) rb.setGravity(btVector3(0, 0, 0));
-    b.live_ = true;
 }
 
 void PhysicsWorld::RemoveBody(Rigidbody& b) {
     if (!b.live_) return;
-    dynamics_->removeRigidBody(b.body_.get());
     b.live_ = false;
+    if (!b.inBullet_) return;
+    dynamics_->removeRigidBody(b.body_.get());
+    b.inBullet_ = false;
     --objectCount_;
 }
 
@@ -534,7 +544,17 @@ void PhysicsWorld::Step(float dt) {
     SyncTransforms();
     for (Rigidbody* b : bodies_)
         if (b->live_ && !b->kinematic_) b->ApplyPendingTorque(dt);
-    if (dt > 0.f) dynamics_->stepSimulation(dt, 0, dt);
+    if (dt > 0.f) {
+        // Bullet derives a kinematic body's velocity from its move in the step; the ones kept out of it get
+        // theirs the same way, while they move and once more when they stop.
+        for (Rigidbody* b : bodies_) {
+            if (!b->live_ || b->inBullet_) continue;
+            bool moving = b->hasMovePos_ || b->hasMoveRot_;
+            if (moving || b->coasting_) b->body_->saveKinematicState(dt);
+            b->coasting_ = moving;
+        }
+        dynamics_->stepSimulation(dt, 0, dt);
+    }
     WriteBack();
     FindContacts();
     DispatchContacts();

@@ -109,7 +109,9 @@ private:
     uint32_t constraints_ = 0;
 
     uint32_t index_ = 0;
-    bool live_ = false;
+    bool live_ = false;         // in the world (and stepped)
+    bool inBullet_ = false;     // also in Bullet's dynamics world; see PhysicsWorld::AddBody
+    bool coasting_ = false;     // out of Bullet and moved last step: its velocity is still to be cleared
     bool realized_ = false;
     bool shapeDirty_ = true;
     bool moved_ = false;        // pose changed in the current step
