@@ -44,6 +44,30 @@ TEST(Engine, LifecycleRunsInFrameOrderAndCreationOrder) {
     EXPECT_EQ(trace.lines, expected);
 }
 
+// Only the hooks a type declares are called; declared by a base class, privately or not, they still run.
+struct TickBase : Behaviour {
+    void Update() override { Trace(name() + ":Update"); }
+};
+struct TickDerived : TickBase {};  // inherits its base's Update
+class TickPrivate : public Behaviour {
+    void FixedUpdate() override { Trace(name() + ":FixedUpdate"); }
+};
+struct Silent : Behaviour {};
+
+TEST(Engine, HooksDeclaredAnywhereInTheTypeAreCalled) {
+    EXPECT_EQ(Behaviour::HooksOf<Silent>(), 0);
+    EXPECT_EQ(Behaviour::HooksOf<TickDerived>(), Behaviour::kUpdate);
+    EXPECT_EQ(Behaviour::HooksOf<TickPrivate>(), Behaviour::kFixedUpdate);
+    TestWorld world;
+    TraceScope trace;
+    Engine::Get().CreateObject("s").AddComponent<Silent>();
+    Engine::Get().CreateObject("d").AddComponent<TickDerived>();
+    Engine::Get().CreateObject("p").AddComponent<TickPrivate>();
+    world.frame = 0.02;
+    world.Step();
+    EXPECT_EQ(trace.lines, (std::vector<std::string>{"p:FixedUpdate", "d:Update"}));
+}
+
 TEST(Engine, InactiveObjectsRunNoHooksAndWakeOnActivation) {
     TestWorld world;
     TraceScope trace;
@@ -270,6 +294,26 @@ TEST(Transform, ParentingKeepsWorldPoseAndLooksAt) {
     EXPECT_NEAR(glm::length(c.transform().forward() - glm::vec3(0, 0, 1)), 0, 1e-4);
     glm::quat q = Quat::RotateTowards(glm::quat(1, 0, 0, 0), Quat::Euler(0, 90, 0), 30);
     EXPECT_NEAR(Quat::Angle(glm::quat(1, 0, 0, 0), q), 30, 1e-2);
+}
+
+TEST(Transform, WorldPointsAgreeWithTheHierarchyMatrices) {
+    TestWorld world;
+    auto& a = Engine::Get().CreateObject("a");
+    a.transform().localPosition = {1, 2, 3};
+    a.transform().localRotation = Quat::Euler(10, 70, -20);
+    a.transform().localScale = {2, 0.5f, 3};
+    auto& b = Engine::Get().CreateObject("b", &a.transform());
+    b.transform().localPosition = {-1, 4, 0.5f};
+    b.transform().localRotation = Quat::Euler(0, -35, 15);
+    b.transform().localScale = {0.25f, 1, 2};
+    auto& c = Engine::Get().CreateObject("c", &b.transform());
+    c.transform().localPosition = {0.3f, -0.2f, 1};
+    const glm::vec3 probe(0.7f, -1.5f, 2);
+    EXPECT_NEAR(glm::distance(c.transform().position(), glm::vec3(b.transform().localToWorldMatrix() * glm::vec4(0.3f, -0.2f, 1, 1))), 0, 1e-4);
+    EXPECT_NEAR(glm::distance(b.transform().TransformPoint(probe), glm::vec3(b.transform().localToWorldMatrix() * glm::vec4(probe, 1))), 0, 1e-4);
+    EXPECT_NEAR(glm::distance(b.transform().InverseTransformPoint(b.transform().TransformPoint(probe)), probe), 0, 1e-4);
+    c.transform().SetPosition({5, -6, 7});
+    EXPECT_NEAR(glm::distance(c.transform().position(), glm::vec3(5, -6, 7)), 0, 1e-4);
 }
 
 TEST(Random, RangesFollowTheirEndRules) {

@@ -53,7 +53,9 @@ TEST(MatchSetUp, LaysOutTeamsAfterTheRealTimeDelayInNumberingOrder) {
         EXPECT_NEAR(leader.z, nest.z, 1e-4f);
         EXPECT_LE(std::abs(nest.x - map.center.x), map.extents.x - 1.f + 1e-4f);
         EXPECT_LE(std::abs(nest.z - map.center.z), map.extents.z - 1.f + 1e-4f);
-        if (i > 0) EXPECT_EQ(w.gc().botTypes().at(i + 1), lineUp[i - 1]);
+        if (i > 0) {
+            EXPECT_EQ(w.gc().botTypes().at(i + 1), lineUp[i - 1]);
+        }
     }
     int sum = 0;
     for (int i = 0; i < level.winNestLevelRequire; ++i) sum += w.catalogue().nestLevelDatas[i].sugarNeed;

@@ -60,6 +60,8 @@ void Engine::Teardown() {
     objects_.clear();
     behaviours_.clear();
     newBehaviours_.clear();
+    for (auto& l : hookLists_) l.clear();
+    unstarted_.clear();
     pendingAwake_.clear();
     while (!systems_.empty()) systems_.pop_back();
     scenes_.clear();
@@ -169,22 +171,30 @@ void Engine::MergeNewBehaviours() {
         if (b->order_ < last) appendOnly = false;
         last = std::max(last, b->order_);
     }
-    behaviours_.insert(behaviours_.end(), newBehaviours_.begin(), newBehaviours_.end());
+    auto byOrder = [](const Behaviour* a, const Behaviour* b) { return a->order_ < b->order_; };
+    auto add = [&](std::vector<Behaviour*>& list, auto&& pick) {
+        for (Behaviour* b : newBehaviours_)
+            if (pick(*b)) list.push_back(b);
+        if (!appendOnly) std::stable_sort(list.begin(), list.end(), byOrder);
+    };
+    add(behaviours_, [](const Behaviour&) { return true; });
+    for (int h = 0; h < 4; ++h) add(hookLists_[static_cast<size_t>(h)], [h](const Behaviour& b) { return (b.hooks_ >> h) & 1; });
+    add(unstarted_, [](const Behaviour& b) { return !b.started_; });
     newBehaviours_.clear();
-    if (!appendOnly)
-        std::stable_sort(behaviours_.begin(), behaviours_.end(),
-                         [](const Behaviour* a, const Behaviour* b) { return a->order_ < b->order_; });
 }
 
 void Engine::RunStarts() {
     FlushAwake();
     MergeNewBehaviours();
-    for (size_t i = 0; i < behaviours_.size(); ++i) {
-        Behaviour* b = behaviours_[i];
+    bool anyStarted = false;
+    for (size_t i = 0; i < unstarted_.size(); ++i) {
+        Behaviour* b = unstarted_[i];
         if (b->started_ || !b->awoken_ || !b->isActiveAndEnabled()) continue;
         b->started_ = true;
+        anyStarted = true;
         b->Start();
     }
+    if (anyStarted) std::erase_if(unstarted_, [](const Behaviour* b) { return b->started_; });
     FlushAwake();
 }
 
@@ -193,6 +203,18 @@ void Engine::ForEachBehaviour(F&& f) {
     size_t n = behaviours_.size();
     for (size_t i = 0; i < n && i < behaviours_.size(); ++i) {
         Behaviour* b = behaviours_[i];
+        if (!b->started_ || !b->isActiveAndEnabled()) continue;
+        f(*b);
+    }
+}
+
+// Behaviours whose type leaves the hook to the base class are not visited at all.
+template <class F>
+void Engine::ForEachWithHook(int hook, F&& f) {
+    const std::vector<Behaviour*>& list = hookLists_[static_cast<size_t>(hook)];
+    size_t n = list.size();
+    for (size_t i = 0; i < n && i < list.size(); ++i) {
+        Behaviour* b = list[i];
         if (!b->started_ || !b->isActiveAndEnabled()) continue;
         f(*b);
     }
@@ -298,6 +320,8 @@ void Engine::ProcessDestroyQueue() {
     auto dead = [](const Behaviour* b) { return b->destroyed(); };
     std::erase_if(behaviours_, dead);
     std::erase_if(newBehaviours_, dead);
+    for (auto& l : hookLists_) std::erase_if(l, dead);
+    std::erase_if(unstarted_, dead);
     for (Component* c : doomedComponents) {
         auto& comps = c->gameObject().components_;
         if (c->gameObject().destroyed()) continue;  // goes with its object
@@ -407,7 +431,7 @@ void Engine::Frame(double realDt) {
         Time::deltaTime = Time::fixedDeltaTime;
         Time::inFixedTimeStep = true;
         RunStarts();
-        ForEachBehaviour([](Behaviour& b) { b.FixedUpdate(); });
+        ForEachWithHook(0, [](Behaviour& b) { b.FixedUpdate(); });
         FlushAwake();
         for (size_t i = 0; i < systems_.size(); ++i) systems_[i].second->OnFixedStep(Time::fixedDeltaTime);
         Time::inFixedTimeStep = false;
@@ -420,16 +444,16 @@ void Engine::Frame(double realDt) {
     Time::deltaTime = static_cast<float>(scaled);
 
     RunStarts();
-    ForEachBehaviour([](Behaviour& b) { b.Update(); });
+    ForEachWithHook(1, [](Behaviour& b) { b.Update(); });
     FlushAwake();
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i].second->OnUpdate();
     StepCoroutines();
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i].second->OnTweens();
     FlushAwake();
-    ForEachBehaviour([](Behaviour& b) { b.LateUpdate(); });
+    ForEachWithHook(2, [](Behaviour& b) { b.LateUpdate(); });
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i].second->OnLateUpdate();
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i].second->OnRender();
-    ForEachBehaviour([](Behaviour& b) { b.OnGUI(); });
+    ForEachWithHook(3, [](Behaviour& b) { b.OnGUI(); });
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i].second->OnEndOfFrame();
     ProcessDestroyQueue();
     ProcessSceneLoads();

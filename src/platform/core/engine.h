@@ -1,5 +1,6 @@
 #pragma once
 // The engine: owns every scene object, runs the frame, loads scenes, keeps time.
+#include <array>
 #include <atomic>
 #include <functional>
 #include <map>
@@ -152,6 +153,7 @@ private:
     void MergeNewBehaviours();
     void RunStarts();
     template <class F> void ForEachBehaviour(F&& f);
+    template <class F> void ForEachWithHook(int hook, F&& f);
     void StepCoroutines();
     void ProcessDestroyQueue();
     void ProcessSceneLoads();
@@ -162,6 +164,9 @@ private:
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Behaviour*> behaviours_;  // sorted by creation order
     std::vector<Behaviour*> newBehaviours_;
+    // The same order, split by the per-frame hooks their types declare; and those not started yet.
+    std::array<std::vector<Behaviour*>, 4> hookLists_;
+    std::vector<Behaviour*> unstarted_;
     std::vector<Ref<Behaviour>> pendingAwake_;
     bool flushing_ = false;
     std::vector<std::unique_ptr<CoroutineRecord>> coroutines_;

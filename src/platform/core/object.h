@@ -113,6 +113,8 @@ float Distance(const glm::vec3& a, const glm::vec3& b);
 glm::vec3 ClampMagnitude(const glm::vec3& v, float maxLength);
 }  // namespace Vec
 
+template <class T> void InitHooks(T& component);
+
 class GameObject {
 public:
     std::string name;
@@ -139,6 +141,7 @@ public:
     template <class T, class... A> T& AddComponent(A&&... args) {
         auto c = std::make_unique<T>(std::forward<A>(args)...);
         T& ref = *c;
+        InitHooks(ref);
         Attach(std::move(c));
         return ref;
     }
@@ -227,15 +230,34 @@ public:
 
     void OnObjectActiveChanged(bool active) override;
 
+    // The per-frame hooks a behaviour type declares itself; the engine calls only those. A type whose
+    // hook is private counts as declaring it.
+    enum Hook : uint8_t { kFixedUpdate = 1, kUpdate = 2, kLateUpdate = 4, kOnGUI = 8, kAllHooks = 15 };
+    template <class T> static constexpr uint8_t HooksOf() {
+        using Plain = void (Behaviour::*)();
+        uint8_t m = 0;
+        if (!requires { requires std::is_same_v<decltype(&T::FixedUpdate), Plain>; }) m |= kFixedUpdate;
+        if (!requires { requires std::is_same_v<decltype(&T::Update), Plain>; }) m |= kUpdate;
+        if (!requires { requires std::is_same_v<decltype(&T::LateUpdate), Plain>; }) m |= kLateUpdate;
+        if (!requires { requires std::is_same_v<decltype(&T::OnGUI), Plain>; }) m |= kOnGUI;
+        return m;
+    }
+
 private:
     friend class Engine;
     friend class GameObject;
+    template <class T> friend void InitHooks(T& component);
+    uint8_t hooks_ = kAllHooks;   // set by AddComponent; all for behaviours made another way
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
     bool enabledCalled_ = false;  // OnEnable sent and no OnDisable since
     uint64_t order_ = 0;          // (object id << 16) | component index
 };
+
+template <class T> void InitHooks(T& component) {
+    if constexpr (std::is_base_of_v<Behaviour, T>) static_cast<Behaviour&>(component).hooks_ = Behaviour::HooksOf<T>();
+}
 
 template <class T> T* Component::GetComponent() const { return go_->GetComponent<T>(); }
 template <class T> T* Component::GetComponentInChildren(bool includeInactive) const {
