@@ -130,7 +130,12 @@ GameObject& BuildMap(const SceneValues& values) {
     return go;
 }
 
+// Ants steer after their agents' next positions with smoothing, so the crowd need not move every frame:
+// 20 updates a second keep a few hundred ants within a phone's frame budget.
+constexpr float kCrowdUpdateInterval = 0.05f;
+
 void InstallNavMesh(glm::vec2 groundSize, float agentRadius) {
+    NavSystem::Get().settings.updateInterval = kCrowdUpdateInterval;
     if (auto mesh = BakeOrCached(groundSize, agentRadius)) NavSystem::Get().SetNavMesh(mesh);
 }
 

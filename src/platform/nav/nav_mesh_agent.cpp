@@ -43,7 +43,15 @@ bool NavMeshAgent::Warp(const glm::vec3& pos) {
 
 glm::vec3 NavMeshAgent::nextPosition() const {
     if (crowdIndex_ < 0) return transform().position();
-    return simPosition_ + glm::vec3(0, baseOffset, 0);
+    glm::vec3 ahead(0.f);
+    if (system_ && system_->settings.updateInterval > 0) {
+        // Between crowd updates: on along the velocity, never past the end of the path.
+        float t = std::min(system_->sinceLastStep(), system_->settings.updateInterval);
+        ahead = velocity_ * t;
+        float len = glm::length(ahead);
+        if (hasPath_ && pathEndKnown_ && len > remaining_ && len > 0) ahead *= remaining_ / len;
+    }
+    return simPosition_ + ahead + glm::vec3(0, baseOffset, 0);
 }
 
 void NavMeshAgent::SetNextPosition(const glm::vec3& pos) {

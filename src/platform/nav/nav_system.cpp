@@ -374,10 +374,14 @@ void NavSystem::ApplyDestination(NavMeshAgent& a, int& planBudget) {
 
 void NavSystem::OnUpdate() {
     if (Time::deltaTime <= 0) return;  // paused: nothing walks
-    Step(Time::deltaTime);
+    sinceStep_ += Time::deltaTime;
+    // A small allowance: frames of 1/60 s must reach an interval of 3/60 s in three frames, not four.
+    if (settings.updateInterval > 0 && sinceStep_ + 1e-4f < settings.updateInterval) return;
+    Step(sinceStep_);
 }
 
 void NavSystem::Step(float dt) {
+    sinceStep_ = 0;
     if (!impl_->crowd || dt <= 0) return;
     ++frame_;
     stats_ = {};

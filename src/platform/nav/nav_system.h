@@ -38,6 +38,9 @@ struct NavCrowdSettings {
     float minReplanInterval = 0.25f;    // seconds between full path searches of one agent
     float retargetTolerance = 0.08f;    // a moving destination may drift this fraction of the agent's distance
                                         // to it before the path's end is slid after it
+    // Seconds of game time between crowd updates; 0: every frame. Between updates an agent's next position
+    // runs on along its velocity, so game code steering after it still moves smoothly.
+    float updateInterval = 0.f;
 };
 
 // What the last update did, for tuning and benchmarks.
@@ -82,8 +85,10 @@ public:
     void MoveSimulated(NavMeshAgent& a, const glm::vec3& groundPos);
     void ResetPath(NavMeshAgent& a);
 
-    // Advances the crowd by dt seconds; OnUpdate calls it with the frame's scaled time.
+    // Advances the crowd by dt seconds; OnUpdate calls it with the scaled time gathered since the last one.
     void Step(float dt);
+    // Scaled seconds since the crowd last moved (0 right after an update).
+    float sinceLastStep() const { return sinceStep_; }
 
 private:
     struct Impl;
@@ -103,5 +108,6 @@ private:
     std::vector<NavMeshAgent*> agents_;  // enabled agents in registration order; each removes itself in OnDisable
     int capacity_ = 0;
     int frame_ = 0;
+    float sinceStep_ = 0.f;
     NavUpdateStats stats_;
 };
