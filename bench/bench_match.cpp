@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <vector>
 
 #include "ants/main_ant.h"
@@ -59,7 +60,8 @@ static void BM_MatchLevel20(benchmark::State& state) {
             break;
         }
         state.ResumeTiming();
-        int frames = static_cast<int>(kGameSeconds / MatchRunner::kFrame);
+        double seconds = std::getenv("SC_BENCH_GAME_SECONDS") ? std::atof(std::getenv("SC_BENCH_GAME_SECONDS")) : kGameSeconds;
+        int frames = static_cast<int>(seconds / MatchRunner::kFrame);
         for (int i = 0; i < frames; ++i) {
             auto t0 = std::chrono::steady_clock::now();
             runner.Step(1);

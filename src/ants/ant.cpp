@@ -23,8 +23,8 @@ constexpr float kGlideSeconds = 0.5f;
 GameObject& SpawnModelUnder(const std::string& templateName, Transform& holder) {
     GameObject& model = Pool::Get().Spawn(templateName, glm::vec3(0.f), glm::quat(1, 0, 0, 0));
     model.transform().SetParent(&holder, true);
-    model.transform().localPosition = glm::vec3(0.f);
-    model.transform().localScale = glm::vec3(1.f);
+    model.transform().SetLocalPosition(glm::vec3(0.f));
+    model.transform().SetLocalScale(glm::vec3(1.f));
     return model;
 }
 }  // namespace
@@ -59,8 +59,8 @@ bool Ant::AddSugar(Sugar& sugar, bool showAnim) {
     if (showAnim)
         Tween::MoveLocal(cube, slot, kGlideSeconds);
     else
-        cube.localPosition = slot;
-    cube.localRotation = glm::quat(1, 0, 0, 0);
+        cube.SetLocalPosition(slot);
+    cube.SetLocalRotation(glm::quat(1, 0, 0, 0));
 
     currentOffSet += sugar.height;
     _sugars.emplace_back(&sugar);

@@ -34,10 +34,11 @@ void AntChild::FixedUpdate() {
     float dt = Time::deltaTime;
     if (navMeshAgent) {
         navMeshAgent->SetDestination(slot->position());
-        transform().SetPosition(AntMotion::SmoothDamp(pos, navMeshAgent->nextPosition(), velocity, kSmoothTime, dt));
+        pos = AntMotion::SmoothDamp(pos, navMeshAgent->nextPosition(), velocity, kSmoothTime, dt);
+        transform().SetPosition(pos);
     }
     if (anim) anim->SetBool(GameConstant::AnimatorParameter::Run, true);
-    FaceTarget();
+    FaceTarget(pos);
     changeTime -= dt;
     if (changeTime <= 0.f) {
         changeTime += kSlotChangePeriod;
@@ -46,9 +47,11 @@ void AntChild::FixedUpdate() {
     }
 }
 
-void AntChild::FaceTarget() {
+void AntChild::FaceTarget() { FaceTarget(transform().position()); }
+
+void AntChild::FaceTarget(const glm::vec3& from) {
     if (!navMeshAgent) return;
-    auto heading = AntMotion::FlatHeading(transform().position(), navMeshAgent->steeringTarget());
+    auto heading = AntMotion::FlatHeading(from, navMeshAgent->steeringTarget());
     if (!heading) return;
     transform().SetRotation(AntMotion::TurnToward(transform().rotation(), *heading, kTurnRate, Time::deltaTime));
 }

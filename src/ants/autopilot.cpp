@@ -60,10 +60,8 @@ Sugar* Autopilot::PickSugar(const glm::vec3& from) const {
     Sugar* best = nullptr;
     float bestScore = std::numeric_limits<float>::max();
     // Every cube on the map counts, replacements and a scene's own cubes too, as a person sees them.
-    for (const auto& go : Engine::Get().objects()) {
-        if (go->destroyed() || !go->activeInHierarchy()) continue;
-        Sugar* s = go->GetComponent<Sugar>();
-        if (!PilotCanTake(s) || (shunned_.get() == s && shunTime_ > 0.f)) continue;
+    for (Sugar* s : Sugar::Enabled()) {
+        if (s->destroyed() || !PilotCanTake(s) || (shunned_.get() == s && shunTime_ > 0.f)) continue;
         glm::vec3 p = s->transform().position();
         float score = glm::length(PilotFlat(p - from));
         // The fuller the team, the more a cube on the way home is worth.

@@ -106,7 +106,7 @@ void GameController::InitMap() {
     int level = SavedLevel();
     size_t pick = level >= 7 ? 2 : (level >= 4 ? 1 : 0);
     if (pick >= mapScale.size()) return;
-    if (Transform* m = map.get()) m->localScale = glm::vec3(mapScale[pick].x, 1.f, mapScale[pick].y);
+    if (Transform* m = map.get()) m->SetLocalScale(glm::vec3(mapScale[pick].x, 1.f, mapScale[pick].y));
 }
 
 Team& GameController::AddTeam(Faction f) {

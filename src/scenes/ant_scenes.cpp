@@ -102,7 +102,7 @@ GameObject& BuildCamera(const SceneValues& values) {
     auto& cam = go.AddComponent<Camera>();
     const CameraFollowValues& v = values.cameraFollow;
     cam.fieldOfView = v.initialFieldOfView;
-    go.transform().localPosition = v.startPositionMoveCam;
+    go.transform().SetLocalPosition(v.startPositionMoveCam);
     go.transform().SetEulerAngles(v.initialRotation);
     auto& follow = go.AddComponent<CameraFollow>();
     follow.startPositionMoveCam = v.startPositionMoveCam;
@@ -118,9 +118,9 @@ GameObject& BuildMap(const SceneValues& values) {
     ModelLibrary::Get().Register(ModelKit::Ground(kGroundModel, 1.f, HexColor("#9BC46A"), HexColor("#7A9E4E"), 0.02f, 0.02f));
     GameObject& go = Engine::Get().CreateObject("Map");
     go.layer = AntLayers::kMap;
-    go.transform().localScale = glm::vec3(1.f);
+    go.transform().SetLocalScale(glm::vec3(1.f));
     GameObject& model = Engine::Get().CreateObject("Ground", &go.transform());
-    model.transform().localScale = glm::vec3(values.groundSize.x, 1.f, values.groundSize.y);
+    model.transform().SetLocalScale(glm::vec3(values.groundSize.x, 1.f, values.groundSize.y));
     model.AddComponent<ModelRenderer>().model = kGroundModel;
     auto& box = go.AddComponent<BoxCollider>();
     box.isTrigger = true;

@@ -52,7 +52,7 @@ const std::string kShadowModel = "sugar_shadow";
 
 GameObject& Child(GameObject& parent, const std::string& name, glm::vec3 localPos = glm::vec3(0.f)) {
     GameObject& go = Engine::Get().CreateObject(name, &parent.transform());
-    go.transform().localPosition = localPos;
+    go.transform().SetLocalPosition(localPos);
     return go;
 }
 
@@ -129,7 +129,7 @@ T& BuildLeaderCommon(GameObject& go, T& leader, const MainAntTemplate& t) {
     Trigger(go, t.bodyRadius, {0.f, t.bodyRadius, 0.f});
     leader.sugarHolder.Reset(&Child(go, "SugarHolder", {0.f, t.sugarHolderHeight, 0.f}).transform());
     GameObject& models = Child(go, "ModelHolder");
-    models.transform().localScale = glm::vec3(t.modelScale);
+    models.transform().SetLocalScale(glm::vec3(t.modelScale));
     leader.modelHolder.Reset(&models.transform());
     GameObject& label = Child(go, "TotalSugarText", {0.f, t.labelHeight, 0.f});
     auto& text = label.AddComponent<TextMesh3D>();
@@ -211,7 +211,7 @@ void RegisterFollower(const Catalogue& cat) {
         ant.navMeshAgent.Reset(&agent);
         ant.sugarHolder.Reset(&Child(go, "SugarHolder", {0.f, t.sugarHolderHeight, 0.f}).transform());
         GameObject& models = Child(go, "ModelHolder");
-        models.transform().localScale = glm::vec3(t.modelScale);
+        models.transform().SetLocalScale(glm::vec3(t.modelScale));
         ant.modelHolder.Reset(&models.transform());
         Child(models, "StrayModel").AddComponent<ModelRenderer>().model = kStrayModel;
         GameObject& arrow = Child(go, "Arrow", {0.f, t.arrowHeight, 0.f});
@@ -240,7 +240,7 @@ void RegisterSugar(const Catalogue& cat) {
             sugar._collisionCollider.Reset(&box);
             Child(go, "Model", {0.f, s.cubeSize * 0.5f, 0.f}).AddComponent<ModelRenderer>().model = model;
             GameObject& shadow = Child(go, "Shadow");
-            shadow.transform().localScale = glm::vec3(s.shadowSize, 1.f, s.shadowSize);
+            shadow.transform().SetLocalScale(glm::vec3(s.shadowSize, 1.f, s.shadowSize));
             shadow.AddComponent<ModelRenderer>().model = kShadowModel;
             sugar.shadow.Reset(&shadow);
             return go;

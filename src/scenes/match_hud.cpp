@@ -181,7 +181,7 @@ MatchHud BuildMatchHud(const Catalogue& catalogue, Transform& confettiParent) {
     retry.gameObject().SetActive(false);
 
     GameObject& confetti = Engine::Get().CreateObject("ResultConfetti", &confettiParent);
-    confetti.transform().localPosition = {0.f, -1.f, 6.f};
+    confetti.transform().SetLocalPosition({0.f, -1.f, 6.f});
     auto& ps = confetti.AddComponent<ParticleSystem>();
     ps.look = ParticleLook::Confetti;
     ps.bursts = {{0.f, 120}};

@@ -6,7 +6,7 @@ void BasePopup::Hide() { gameObject().SetActive(false); }
 void BasePopup::OnEnable() {
     Transform* content = scaleContent.get();
     if (!content) return;
-    content->localScale = glm::vec3(0.f);
+    content->SetLocalScale(glm::vec3(0.f));
     scaleTween.Kill(false);
     scaleTween = Tween::Scale(*content, 1.f, kScaleInSeconds).SetEase(Ease::OutBack).SetUpdate(true);
 }

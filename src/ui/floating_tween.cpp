@@ -6,7 +6,7 @@ void FloatingTween::Start() {
     if (!PlayOnStart) return;
     Transform& t = transform();
     // Along the object's own up, expressed in its parent's frame like the local position.
-    if (MoveNegative) t.localPosition += t.localRotation * glm::vec3(0, 1, 0) * (-0.5f * MoveHeight);
+    if (MoveNegative) t.SetLocalPosition(t.localPosition() + t.localRotation() * glm::vec3(0, 1, 0) * (-0.5f * MoveHeight));
     if (StartDelay > 0) {
         Ref<FloatingTween> self(this);
         waitTween = Tween::DelayedCall(
@@ -25,7 +25,7 @@ void FloatingTween::Start() {
 void FloatingTween::Bob() {
     bob_.Kill(false);
     Transform& t = transform();
-    baseY_ = t.localPosition.y;
+    baseY_ = t.localPosition().y;
     phase_ = 0;
     Ref<FloatingTween> self(this);
     bob_ = Tween::Float([] { return 0.f; },
@@ -34,17 +34,23 @@ void FloatingTween::Bob() {
                             if (!f) return;
                             f->phase_ = p;
                             float leg = p <= 1.f ? p : 2.f - p;
-                            f->transform().localPosition.y = f->baseY_ + f->MoveHeight * Evaluate(Ease::InOutSine, leg);
+                            f->SetHeight(f->baseY_ + f->MoveHeight * Evaluate(Ease::InOutSine, leg));
                         },
                         2.f, 2.f * TimeFX, &t, t.lifeToken().weak())
                .SetEase(Ease::Linear)
                .SetLoops(-1, LoopType::Restart);
 }
 
+void FloatingTween::SetHeight(float y) {
+    glm::vec3 p = transform().localPosition();
+    p.y = y;
+    transform().SetLocalPosition(p);
+}
+
 void FloatingTween::CompleteTweens() {
     waitTween.Kill(false);
     if (bob_.IsActive()) {
-        transform().localPosition.y = baseY_ + (phase_ <= 1.f ? MoveHeight : 0.f);
+        SetHeight(baseY_ + (phase_ <= 1.f ? MoveHeight : 0.f));
         bob_.Kill(false);
     }
     Tween::KillTarget(&transform(), /*complete=*/true);

@@ -23,6 +23,7 @@ public:
 private:
     void Bob();
     void CompleteTweens();
+    void SetHeight(float y);  // local height, the rest of the position kept
 
     TweenHandle bob_;
     float baseY_ = 0;

@@ -17,7 +17,7 @@ int SavedLevel() {
 
 void ScaleIn(Transform& t, float seconds, Ease ease = Ease::Unset) {
     Tween::KillTarget(&t, false);
-    t.localScale = glm::vec3(0.f);
+    t.SetLocalScale(glm::vec3(0.f));
     auto h = Tween::Scale(t, 1.f, seconds);
     if (ease != Ease::Unset) h.SetEase(ease);
 }
@@ -87,7 +87,7 @@ Coroutine PopupResult::RunAnim(bool hasMe, std::vector<Team*> top) {
         if (GameObject* tag = loseTag.get()) {
             tag->SetActive(true);
             Tween::KillTarget(&tag->transform(), false);
-            tag->transform().localScale = glm::vec3(5.f);
+            tag->transform().SetLocalScale(glm::vec3(5.f));
             // The tween facility has no quintic ease; quartic is the nearest slam.
             Tween::Scale(tag->transform(), 1.f, 0.15f).SetEase(Ease::InQuart);
         }

@@ -88,5 +88,5 @@ void Nest::CreateAnt(int num) {
 void Nest::OnUpgrade() {
     if (onLevelUp) onLevelUp(level);
     currentScale += kGrowthPerLevel;
-    transform().localScale = glm::vec3(currentScale);
+    transform().SetLocalScale(glm::vec3(currentScale));
 }

@@ -32,7 +32,28 @@ void Sugar::SetCanCollect(bool collect) {
     if (shadow) shadow->SetActive(collect);
 }
 
+std::vector<Sugar*>& Sugar::Registry() {
+    static std::vector<Sugar*> enabled;
+    return enabled;
+}
+
+void Sugar::Unlist() {
+    if (listed_ < 0) return;
+    std::vector<Sugar*>& r = Registry();
+    Sugar* last = r.back();
+    r[static_cast<size_t>(listed_)] = last;
+    last->listed_ = listed_;
+    r.pop_back();
+    listed_ = -1;
+}
+
+Sugar::~Sugar() { Unlist(); }
+
 void Sugar::OnEnable() {
+    if (listed_ < 0) {
+        listed_ = static_cast<int>(Registry().size());
+        Registry().push_back(this);
+    }
     // Readiness comes once per object; a wait cut short by deactivation resumes at the next enable.
     if (isReady || readyPending_) return;
     readyPending_ = true;
@@ -40,6 +61,7 @@ void Sugar::OnEnable() {
 }
 
 void Sugar::OnDisable() {
+    Unlist();
     if (!isReady) readyPending_ = false;
 }
 

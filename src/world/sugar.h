@@ -35,8 +35,15 @@ public:
     void OnDisable() override;
     void Update() override;
     void OnTriggerEnter(Collider& other) override;
+    ~Sugar() override;
+
+    // The cubes enabled in the scene, whatever their state; the order is stable but not creation order.
+    static const std::vector<Sugar*>& Enabled() { return Registry(); }
 
 private:
     Coroutine BecomeReady();
+    static std::vector<Sugar*>& Registry();
+    void Unlist();
     bool readyPending_ = false;
+    int listed_ = -1;  // index in the registry while enabled
 };

@@ -112,14 +112,14 @@ struct AntScene : TestWorld {
         body.radius = 0.35f;
         body.center = glm::vec3(0, 0.36f, 0);
         GameObject& holder = Engine::Get().CreateObject("SugarHolder", &go.transform());
-        holder.transform().localPosition = glm::vec3(0, 0.4f, 0);
+        holder.transform().SetLocalPosition(glm::vec3(0, 0.4f, 0));
         GameObject& model = Engine::Get().CreateObject("Model", &go.transform());
         Leader& ant = go.AddComponent<Leader>();
         ant.sugarHolder.Reset(&holder.transform());
         ant.modelHolder.Reset(&model.transform());
         for (glm::vec3 p : {glm::vec3(-0.9f, 0, -0.9f), glm::vec3(0.9f, 0, -0.9f), glm::vec3(0, 0, -1.4f)}) {
             GameObject& slot = Engine::Get().CreateObject("Slot", &go.transform());
-            slot.transform().localPosition = p;
+            slot.transform().SetLocalPosition(p);
             ant.childTargets.emplace_back(&slot.transform());
         }
         Engine::Get().FlushAwake();
@@ -179,7 +179,7 @@ struct AntScene : TestWorld {
         agent.radius = 0.2f;
         agent.height = 0.4f;
         GameObject& holder = Engine::Get().CreateObject("SugarHolder", &go.transform());
-        holder.transform().localPosition = glm::vec3(0, 0.28f, 0);
+        holder.transform().SetLocalPosition(glm::vec3(0, 0.28f, 0));
         GameObject& model = Engine::Get().CreateObject("Model", &go.transform());
         GameObject& stray = Engine::Get().CreateObject("StrayModel", &model.transform());
         (void)stray;

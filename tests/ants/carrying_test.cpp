@@ -80,13 +80,13 @@ TEST(AntCarrying, CubesStackOnTheHolderByHeight) {
 
     Transform* holder = scene.leader->sugarHolder.get();
     EXPECT_EQ(a.transform().parent(), holder);
-    EXPECT_NEAR(a.transform().localPosition.y, 0.f, 1e-6f);
-    EXPECT_NEAR(b.transform().localPosition.y, 0.1f, 1e-6f);
-    EXPECT_NEAR(c.transform().localPosition.y, 0.35f, 1e-6f);
+    EXPECT_NEAR(a.transform().localPosition().y, 0.f, 1e-6f);
+    EXPECT_NEAR(b.transform().localPosition().y, 0.1f, 1e-6f);
+    EXPECT_NEAR(c.transform().localPosition().y, 0.35f, 1e-6f);
     for (Sugar* s : {&a, &b, &c}) {
-        EXPECT_LE(std::abs(s->transform().localPosition.x), 0.02f);
-        EXPECT_LE(std::abs(s->transform().localPosition.z), 0.02f);
-        EXPECT_FLOAT_EQ(glm::abs(glm::dot(s->transform().localRotation, glm::quat(1, 0, 0, 0))), 1.f);
+        EXPECT_LE(std::abs(s->transform().localPosition().x), 0.02f);
+        EXPECT_LE(std::abs(s->transform().localPosition().z), 0.02f);
+        EXPECT_FLOAT_EQ(glm::abs(glm::dot(s->transform().localRotation(), glm::quat(1, 0, 0, 0))), 1.f);
     }
     EXPECT_NEAR(scene.leader->currentOffSet, 0.45f, 1e-6f);
 }
@@ -97,9 +97,9 @@ TEST(AntCarrying, AGlideTakesHalfASecondToReachTheSlot) {
     scene.Step();
     Sugar& s = scene.MakeCube({3, 0, 0});
     ASSERT_TRUE(scene.leader->AddSugar(s, true));
-    EXPECT_GT(glm::length(s.transform().localPosition), 0.5f);  // still where it lay
+    EXPECT_GT(glm::length(s.transform().localPosition()), 0.5f);  // still where it lay
     scene.Advance(0.55);
-    EXPECT_LT(glm::length(s.transform().localPosition), 0.03f);
+    EXPECT_LT(glm::length(s.transform().localPosition()), 0.03f);
 }
 
 TEST(AntCarrying, AfterATheftTheNextCubeSitsWhereTheStolenTopWas) {
@@ -110,7 +110,7 @@ TEST(AntCarrying, AfterATheftTheNextCubeSitsWhereTheStolenTopWas) {
     AntChild& thief = scene.AddFollower({-1, 0, 1});
     scene.Load(victim, 3);
     Sugar* top = victim.GetListSugars().back().get();
-    float topY = top->transform().localPosition.y;
+    float topY = top->transform().localPosition().y;
     Counted counted;
     counted.Attach(victim);
 
@@ -123,7 +123,7 @@ TEST(AntCarrying, AfterATheftTheNextCubeSitsWhereTheStolenTopWas) {
 
     Sugar& next = scene.MakeCube({1, 0, 1});
     ASSERT_TRUE(victim.AddSugar(next, false));
-    EXPECT_NEAR(next.transform().localPosition.y, topY, 1e-6f);
+    EXPECT_NEAR(next.transform().localPosition().y, topY, 1e-6f);
 }
 
 TEST(AntCarrying, LosingACubeItDoesNotCarryLeavesTheTotalsAlone) {
@@ -186,8 +186,8 @@ TEST(AntCarrying, SkinAndHatReplaceTheStrayModel) {
     EXPECT_EQ(names[0], "Skin/" + scene.team->skinData->skinName);
     EXPECT_EQ(names[1].rfind("Hat/", 0), 0u);
     for (auto* child : ant.modelHolder->children()) {
-        EXPECT_EQ(child->localPosition, glm::vec3(0.f));
-        EXPECT_EQ(child->localScale, glm::vec3(1.f));
+        EXPECT_EQ(child->localPosition(), glm::vec3(0.f));
+        EXPECT_EQ(child->localScale(), glm::vec3(1.f));
     }
 }
 

@@ -30,7 +30,7 @@ TEST(TeamLeader, AFullLeaderHandsTheCubeToTheFirstOfItsEmptiestFollowers) {
     EXPECT_EQ(f3.totalSugar, 1);
     // The hand-off snaps the cube onto the follower at once.
     EXPECT_EQ(s.transform().parent(), f2.sugarHolder.get());
-    EXPECT_NEAR(s.transform().localPosition.y, 0.1f, 1e-6f);
+    EXPECT_NEAR(s.transform().localPosition().y, 0.1f, 1e-6f);
     EXPECT_EQ(scene.leader->totalTeamSugar, 16);
     EXPECT_FLOAT_EQ(scene.leader->speed, 3.5f);
 }

@@ -174,13 +174,13 @@ struct BotScene : TestWorld {
         L& ant = go.AddComponent<L>();
         ant.navHelper.Reset(&nav);
         GameObject& holder = Engine::Get().CreateObject("SugarHolder", &go.transform());
-        holder.transform().localPosition = glm::vec3(0, 0.4f, 0);
+        holder.transform().SetLocalPosition(glm::vec3(0, 0.4f, 0));
         ant.sugarHolder.Reset(&holder.transform());
         GameObject& model = Engine::Get().CreateObject("ModelHolder", &go.transform());
         ant.modelHolder.Reset(&model.transform());
         for (glm::vec3 p : {glm::vec3(-0.9f, 0, -0.9f), glm::vec3(0.9f, 0, -0.9f), glm::vec3(0, 0, -1.4f)}) {
             GameObject& slot = Engine::Get().CreateObject("Slot", &go.transform());
-            slot.transform().localPosition = p;
+            slot.transform().SetLocalPosition(p);
             ant.childTargets.emplace_back(&slot.transform());
         }
         GameObject& volume = Engine::Get().CreateObject("TeamCollider", &go.transform());
@@ -211,7 +211,7 @@ struct BotScene : TestWorld {
         agent.height = 0.4f;
         agent.updatePosition = false;
         GameObject& holder = Engine::Get().CreateObject("SugarHolder", &go.transform());
-        holder.transform().localPosition = glm::vec3(0, 0.28f, 0);
+        holder.transform().SetLocalPosition(glm::vec3(0, 0.28f, 0));
         GameObject& model = Engine::Get().CreateObject("ModelHolder", &go.transform());
         GameObject& arrow = Engine::Get().CreateObject("Arrow", &go.transform());
         auto& ant = go.AddComponent<AntChild>();

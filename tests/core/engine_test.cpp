@@ -176,25 +176,25 @@ TEST(Tween, KillCompleteAndYoyo) {
     int completed = 0;
     auto h = Tween::Scale(go.transform(), 2.f, 1.f).SetEase(Ease::Linear).OnComplete([&] { ++completed; });
     world.Advance(0.5);
-    EXPECT_NEAR(go.transform().localScale.x, 1.5f, 0.03f);
+    EXPECT_NEAR(go.transform().localScale().x, 1.5f, 0.03f);
     h.Kill(false);
     world.Advance(1);
-    EXPECT_NEAR(go.transform().localScale.x, 1.5f, 0.03f);
+    EXPECT_NEAR(go.transform().localScale().x, 1.5f, 0.03f);
     EXPECT_EQ(completed, 0);
 
     auto h2 = Tween::Scale(go.transform(), 3.f, 1.f).OnComplete([&] { ++completed; });
     world.Step();
     h2.Kill(true);
-    EXPECT_FLOAT_EQ(go.transform().localScale.x, 3.f);
+    EXPECT_FLOAT_EQ(go.transform().localScale().x, 3.f);
     EXPECT_EQ(completed, 1);
     EXPECT_FALSE(h2.IsActive());
 
-    go.transform().localScale = glm::vec3(1);
+    go.transform().SetLocalScale(glm::vec3(1));
     Tween::Scale(go.transform(), 2.f, 0.5f).SetEase(Ease::Linear).SetLoops(2, LoopType::Yoyo).OnComplete([&] { ++completed; });
     world.Advance(0.5);
-    EXPECT_NEAR(go.transform().localScale.x, 2.f, 0.05f);
+    EXPECT_NEAR(go.transform().localScale().x, 2.f, 0.05f);
     world.Advance(0.55);
-    EXPECT_FLOAT_EQ(go.transform().localScale.x, 1.f);  // back where it began
+    EXPECT_FLOAT_EQ(go.transform().localScale().x, 1.f);  // back where it began
     EXPECT_EQ(completed, 2);
 }
 
@@ -283,7 +283,7 @@ TEST(Scenes, LoadHaltsAtNinetyUntilAllowedAndKeepsSurvivors) {
 TEST(Transform, ParentingKeepsWorldPoseAndLooksAt) {
     TestWorld world;
     auto& p = Engine::Get().CreateObject("p");
-    p.transform().localPosition = {10, 0, 0};
+    p.transform().SetLocalPosition({10, 0, 0});
     p.transform().SetEulerAngles({0, 90, 0});
     auto& c = Engine::Get().CreateObject("c");
     c.transform().SetPosition({10, 0, 5});
@@ -299,15 +299,15 @@ TEST(Transform, ParentingKeepsWorldPoseAndLooksAt) {
 TEST(Transform, WorldPointsAgreeWithTheHierarchyMatrices) {
     TestWorld world;
     auto& a = Engine::Get().CreateObject("a");
-    a.transform().localPosition = {1, 2, 3};
-    a.transform().localRotation = Quat::Euler(10, 70, -20);
-    a.transform().localScale = {2, 0.5f, 3};
+    a.transform().SetLocalPosition({1, 2, 3});
+    a.transform().SetLocalRotation(Quat::Euler(10, 70, -20));
+    a.transform().SetLocalScale({2, 0.5f, 3});
     auto& b = Engine::Get().CreateObject("b", &a.transform());
-    b.transform().localPosition = {-1, 4, 0.5f};
-    b.transform().localRotation = Quat::Euler(0, -35, 15);
-    b.transform().localScale = {0.25f, 1, 2};
+    b.transform().SetLocalPosition({-1, 4, 0.5f});
+    b.transform().SetLocalRotation(Quat::Euler(0, -35, 15));
+    b.transform().SetLocalScale({0.25f, 1, 2});
     auto& c = Engine::Get().CreateObject("c", &b.transform());
-    c.transform().localPosition = {0.3f, -0.2f, 1};
+    c.transform().SetLocalPosition({0.3f, -0.2f, 1});
     const glm::vec3 probe(0.7f, -1.5f, 2);
     EXPECT_NEAR(glm::distance(c.transform().position(), glm::vec3(b.transform().localToWorldMatrix() * glm::vec4(0.3f, -0.2f, 1, 1))), 0, 1e-4);
     EXPECT_NEAR(glm::distance(b.transform().TransformPoint(probe), glm::vec3(b.transform().localToWorldMatrix() * glm::vec4(probe, 1))), 0, 1e-4);

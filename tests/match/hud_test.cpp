@@ -101,12 +101,12 @@ TEST(Popups, ScaleInRunsOnRealTimeAndRestartsOnReopen) {
     Engine::Get().FlushAwake();
     Time::timeScale = 0;
     popup.Show();
-    EXPECT_EQ(content.transform().localScale, glm::vec3(0.f));
+    EXPECT_EQ(content.transform().localScale(), glm::vec3(0.f));
     for (int i = 0; i < 40; ++i) Engine::Get().Frame(1.0 / 60.0);
-    EXPECT_NEAR(content.transform().localScale.x, 1.f, 1e-4f);
+    EXPECT_NEAR(content.transform().localScale().x, 1.f, 1e-4f);
     popup.Hide();
     popup.Show();
-    EXPECT_EQ(content.transform().localScale, glm::vec3(0.f));
+    EXPECT_EQ(content.transform().localScale(), glm::vec3(0.f));
     Time::timeScale = 1;
     Engine::Reset();
 }

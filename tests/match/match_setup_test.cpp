@@ -10,7 +10,7 @@
 #include "ui/score_board.h"
 
 namespace {
-glm::vec3 MapScaleFor(MatchWorld& w) { return w.gc().map->localScale; }
+glm::vec3 MapScaleFor(MatchWorld& w) { return w.gc().map->localScale(); }
 }  // namespace
 
 TEST(MatchSetUp, MapScaleFollowsTheLevelBands) {

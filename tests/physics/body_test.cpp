@@ -159,10 +159,10 @@ TEST(Rigidbody, AThrownCubeLandsWhereTheBallisticFormulaSays) {
 TEST(Colliders, ScaleWithTheTransformsLossyScale) {
     PhysicsScene s;
     GameObject& parent = Engine::Get().CreateObject("parent");
-    parent.transform().localScale = {2, 1, 0.5f};
+    parent.transform().SetLocalScale({2, 1, 0.5f});
     parent.transform().SetPosition({10, 0, 0});
     GameObject& child = Engine::Get().CreateObject("child", &parent.transform());
-    child.transform().localPosition = {1, 0, 0};
+    child.transform().SetLocalPosition({1, 0, 0});
     auto& box = child.AddComponent<BoxCollider>();
     box.size = {1, 2, 3};
     box.center = {0, 1, 0};
@@ -170,7 +170,7 @@ TEST(Colliders, ScaleWithTheTransformsLossyScale) {
     ExpectNear(box.bounds().center, {12, 1, 0}, 1e-5f);
     auto& sphere = child.AddComponent<SphereCollider>();
     sphere.radius = 0.5f;
-    child.transform().localScale = {1, 3, 2};  // lossy (2, 3, 1): the largest axis scales the radius
+    child.transform().SetLocalScale({1, 3, 2});  // lossy (2, 3, 1): the largest axis scales the radius
     ExpectNear(sphere.bounds().extents, glm::vec3(1.5f), 1e-5f);
     auto& capsule = child.AddComponent<CapsuleCollider>();
     capsule.radius = 0.25f;
@@ -182,7 +182,7 @@ TEST(Colliders, ScaleWithTheTransformsLossyScale) {
     Rigidbody& ant = s.Mover("ant", {1.4f, 0, 0}, 0.1f);
     s.Step();
     EXPECT_TRUE(s.Take().empty());
-    zone.transform().localScale = glm::vec3(3.f);
+    zone.transform().SetLocalScale(glm::vec3(3.f));
     s.Step();
     EXPECT_EQ(s.Take().size(), 2u);
     (void)ant;
@@ -277,7 +277,7 @@ TEST(Rigidbody, ACarriedKinematicBodyFollowsItsCarrierAndIsThrownFromWhereItIs) 
     rb.SetIsKinematic(true);
     s.Step();
     cube.transform().SetParent(&carrier.transform(), false);
-    cube.transform().localPosition = {0, 0.5f, 0};
+    cube.transform().SetLocalPosition({0, 0.5f, 0});
     for (int i = 1; i <= 20; ++i) {
         carrier.MovePosition({0.1f * i, 0.5f, 0});
         s.Step();

@@ -234,9 +234,9 @@ TEST(TriggerContacts, ThirtySecondsOfMovingBodiesMatchABruteForceOverlapCheck) {
         if (i % 6 == 0) drifting.push_back(&go);
     }
     GameObject& scaled = object("scaled", {0, 1, 0}, glm::quat(1, 0, 0, 0));
-    scaled.transform().localScale = {1.5f, 0.7f, 2.f};
+    scaled.transform().SetLocalScale({1.5f, 0.7f, 2.f});
     GameObject& scaledChild = Engine::Get().CreateObject("scaledChild", &scaled.transform());
-    scaledChild.transform().localRotation = randomRotation();
+    scaledChild.transform().SetLocalRotation(randomRotation());
     add(scaledChild, 2, true);
 
     // Kinematic movers on scripted paths; some through MovePosition, some through their transform.
@@ -251,7 +251,7 @@ TEST(TriggerContacts, ThirtySecondsOfMovingBodiesMatchABruteForceOverlapCheck) {
                          {uni(0.2f, 1.5f), uni(0.2f, 1.5f), uni(0.2f, 1.5f)}, i % 4 == 3});
         if (i == 5) {
             GameObject& child = Engine::Get().CreateObject("kinematicChild", &go.transform());
-            child.transform().localPosition = {1.2f, 0, 0};
+            child.transform().SetLocalPosition({1.2f, 0, 0});
             add(child, 2, true);
         }
     }

@@ -106,7 +106,7 @@ TEST_F(RenderWindowES, DrawsTheSceneThroughGLES) {
     RegisterModels();
     MakeCamera();
     Spawn("t_ground", {0, 0, 0});
-    Spawn("t_ant", {0, 0, 0}).transform().localScale = glm::vec3(2);
+    Spawn("t_ant", {0, 0, 0}).transform().SetLocalScale(glm::vec3(2));
     GameObject& canvas = UIFactory::CreateCanvas("HUD");
     UIImage& panel = UIFactory::CreatePanel(canvas.transform(), "Panel", kPanel);
     panel.GetComponent<UIRect>()->SetAnchors({0.1f, 0.8f}, {0.9f, 0.95f});
@@ -126,7 +126,7 @@ TEST_F(RenderWindow, DrawsModelsPanelAndTextAndSavesAnUprightScreenshot) {
     MakeCamera();
     Spawn("t_ground", {0, 0, 0});
     ModelRenderer& ant = Spawn("t_ant", {0, 0, 0});
-    ant.transform().localScale = glm::vec3(2);
+    ant.transform().SetLocalScale(glm::vec3(2));
     ant.SetColor(0, {0.8f, 0.1f, 0.1f, 1});
     ant.runAmount = 1;
     ant.runPhase = 0.7f;
@@ -222,7 +222,7 @@ TEST_F(RenderWindow, ALevelTwentyMatchDrawsInAtMostSixtyCalls) {
     MakeCamera();
     Engine::Get().Find("Main Camera")->transform().SetPosition({0, 40, -30});
     Engine::Get().Find("Main Camera")->transform().LookAt({0, 0, 0});
-    Spawn("t_ground", {0, 0, 0}).transform().localScale = glm::vec3(3);
+    Spawn("t_ground", {0, 0, 0}).transform().SetLocalScale(glm::vec3(3));
     for (int i = 0; i < 340; ++i) {
         auto& a = Spawn("t_ant" + std::to_string(i % 10), {static_cast<float>(i % 20) * 2.5f - 25, 0, static_cast<float>(i / 20) * 2.5f - 20});
         a.runAmount = 1;

@@ -109,7 +109,7 @@ TEST_F(SettingsPopup, ClosingAlwaysSetsTheTimeScaleToOne) {
         SCOPED_TRACE(paused);
         world.SetTimeScale(paused);
         Open();  // the scale-in runs on unscaled time
-        EXPECT_FLOAT_EQ(popup->scaleContent->localScale.x, 1.f);
+        EXPECT_FLOAT_EQ(popup->scaleContent->localScale().x, 1.f);
         ASSERT_TRUE(Click(SettingsNames::kCloseButton));
         EXPECT_FALSE(popup->gameObject().activeSelf());
         EXPECT_FLOAT_EQ(Time::timeScale, 1.f);

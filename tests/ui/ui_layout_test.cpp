@@ -59,11 +59,11 @@ TEST_F(UILayout, ScaleActsAroundThePivotAndPassesToChildren) {
     popup.Place({0.5f, 0.5f}, {400, 400});
     UIRect& child = UIFactory::CreateRect(popup.transform(), "Child");
     child.Place({1, 1}, {100, 100});  // centred on the popup's top-right corner
-    popup.transform().localScale = glm::vec3(0.5f);
+    popup.transform().SetLocalScale(glm::vec3(0.5f));
     UISystem::Get().UpdateLayout();
     ExpectRect(popup.screenRect, 220, 430, 100, 100);
     ExpectRect(child.screenRect, 307.5f, 517.5f, 25, 25);
-    popup.transform().localScale = glm::vec3(0.f);  // a popup about to scale in: nothing to hit
+    popup.transform().SetLocalScale(glm::vec3(0.f));  // a popup about to scale in: nothing to hit
     UISystem::Get().UpdateLayout();
     EXPECT_FALSE(child.screenRect.width > 0);
 }

@@ -104,7 +104,7 @@ TEST_F(UIPointer, APressedButtonShrinksWithoutTouchingItsTransform) {
     ui.PointerDown(centre);
     ui.UpdateLayout();
     EXPECT_NEAR(front->GetComponent<UIRect>()->screenRect.width, 150 * front->pressedScale, 1e-3f);
-    EXPECT_EQ(front->transform().localScale, glm::vec3(1));
+    EXPECT_EQ(front->transform().localScale(), glm::vec3(1));
     ui.PointerUp(centre);
     ui.UpdateLayout();
     EXPECT_NEAR(front->GetComponent<UIRect>()->screenRect.width, 150, 1e-3f);

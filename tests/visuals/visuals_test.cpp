@@ -24,7 +24,7 @@ struct Floating : ::testing::Test {
         Engine::Get().FlushAwake();
         return *fx;
     }
-    float Y() const { return fx->transform().localPosition.y; }
+    float Y() const { return fx->transform().localPosition().y; }
     // Runs to `seconds` after the first frame's start.
     void RunTo(double seconds) {
         while (Time::unscaledTime + 1e-6 < seconds) world.Step();
@@ -151,7 +151,7 @@ TEST(RotateSelf, SpinsInItsOwnFrameAtItsRateAndStandsStillWhilePaused) {
     const glm::quat placed = Quat::Euler(0, 90, 0);
     auto spawn = [&](glm::vec3 direction) -> Transform& {
         GameObject& go = Engine::Get().CreateObject("Spinner");
-        go.transform().localRotation = placed;
+        go.transform().SetLocalRotation(placed);
         go.AddComponent<RotateSelf>().direction = direction;
         return go.transform();
     };
@@ -163,15 +163,15 @@ TEST(RotateSelf, SpinsInItsOwnFrameAtItsRateAndStandsStillWhilePaused) {
 
     auto angleTo = [](const glm::quat& a, const glm::quat& b) { return Quat::Angle(a, b); };
     const glm::quat expected = placed * glm::angleAxis(glm::radians(-50.f), glm::vec3(0, 0, 1));
-    EXPECT_LT(angleTo(byDefault.localRotation, expected), 0.2f);
-    EXPECT_LT(angleTo(zero.localRotation, expected), 0.2f);
+    EXPECT_LT(angleTo(byDefault.localRotation(), expected), 0.2f);
+    EXPECT_LT(angleTo(zero.localRotation(), expected), 0.2f);
     EXPECT_EQ(zero.GetComponent<RotateSelf>()->direction, glm::vec3(0, 0, -1));
-    EXPECT_LT(angleTo(doubled.localRotation, placed * glm::angleAxis(glm::radians(100.f), glm::vec3(0, 1, 0))), 0.2f);
+    EXPECT_LT(angleTo(doubled.localRotation(), placed * glm::angleAxis(glm::radians(100.f), glm::vec3(0, 1, 0))), 0.2f);
 
-    const glm::quat held = byDefault.localRotation;
+    const glm::quat held = byDefault.localRotation();
     world.SetTimeScale(0);
     world.Step(30);
-    EXPECT_LT(angleTo(byDefault.localRotation, held), 0.2f);
+    EXPECT_LT(angleTo(byDefault.localRotation(), held), 0.2f);
 }
 
 TEST(DottedLineRenderer, TilesTheDotsToTheLineWidthEveryFrame) {

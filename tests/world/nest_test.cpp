@@ -62,7 +62,7 @@ TEST(Nest, ADeliveryCrossingTwoRequirementsLevelsUpTwiceAndBroadcastsTheTotal) {
     EXPECT_EQ(nest.GetSugarCount(), 25);
     EXPECT_EQ(nest.GetNextLevelSugarNeed(), 47);
     EXPECT_NEAR(nest.currentScale, 1.2f, 1e-6f);
-    EXPECT_NEAR(nest.transform().localScale.x, 1.2f, 1e-6f);
+    EXPECT_NEAR(nest.transform().localScale().x, 1.2f, 1e-6f);
     ASSERT_EQ(n.bus.addSugar.size(), 1u);
     EXPECT_EQ(n.bus.addSugar[0].first, n.scene.team);
     EXPECT_EQ(n.bus.addSugar[0].second, 25);
@@ -257,10 +257,10 @@ TEST(MyNest, BouncesUpThenBackToItsGrownScale) {
     PlayerNest p;
     p.nest->AddSugarCheat(5);
     p.scene.Advance(0.25);
-    EXPECT_NEAR(p.nest->transform().localScale.x, 1.5f, 0.03f);
+    EXPECT_NEAR(p.nest->transform().localScale().x, 1.5f, 0.03f);
     p.scene.Advance(0.3);
-    EXPECT_NEAR(p.nest->transform().localScale.x, 1.1f, 1e-4f);
-    EXPECT_EQ(p.nest->transform().localScale, glm::vec3(p.nest->transform().localScale.x));
+    EXPECT_NEAR(p.nest->transform().localScale().x, 1.1f, 1e-4f);
+    EXPECT_EQ(p.nest->transform().localScale(), glm::vec3(p.nest->transform().localScale().x));
 }
 
 TEST(MyNest, SoundAndVibrationAreRateLimitedToOnceInTwoSeconds) {

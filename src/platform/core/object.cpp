@@ -14,6 +14,56 @@ const std::string& Component::name() const { return go_->name; }
 
 // ---- Transform
 
+void Transform::Changed() {
+    ++version_;
+    valid_ = false;
+    inverseValid_ = false;
+    for (Transform* c : children_)
+        if (c->valid_) c->Changed();
+}
+
+namespace {
+// translate * rotate * scale, built directly.
+glm::mat4 LocalMatrix(const glm::vec3& p, const glm::quat& q, const glm::vec3& s) {
+    glm::mat3 r = glm::mat3_cast(q);
+    return glm::mat4(glm::vec4(r[0] * s.x, 0.f), glm::vec4(r[1] * s.y, 0.f), glm::vec4(r[2] * s.z, 0.f), glm::vec4(p, 1.f));
+}
+// Product of two affine matrices (last rows 0, 0, 0, 1), without the terms that are zero.
+glm::mat4 AffineProduct(const glm::mat4& a, const glm::mat4& b) {
+    glm::mat4 m(0.f);
+    for (int c = 0; c < 4; ++c) {
+        glm::vec3 v = glm::vec3(a[0]) * b[c].x + glm::vec3(a[1]) * b[c].y + glm::vec3(a[2]) * b[c].z;
+        if (c == 3) v += glm::vec3(a[3]);
+        m[c] = glm::vec4(v, c == 3 ? 1.f : 0.f);
+    }
+    return m;
+}
+}  // namespace
+
+void Transform::Recompute() const {
+    glm::mat4 local = LocalMatrix(localPosition_, localRotation_, localScale_);
+    if (parent_) {
+        world_ = AffineProduct(parent_->localToWorldMatrix(), local);
+        worldRotation_ = parent_->worldRotation_ * localRotation_;
+        lossyScale_ = parent_->lossyScale_ * localScale_;
+    } else {
+        world_ = local;
+        worldRotation_ = localRotation_;
+        lossyScale_ = localScale_;
+    }
+    valid_ = true;
+    inverseValid_ = false;
+}
+
+const glm::mat4& Transform::worldToLocalMatrix() const {
+    Refresh();
+    if (!inverseValid_) {
+        worldInverse_ = glm::inverse(world_);
+        inverseValid_ = true;
+    }
+    return worldInverse_;
+}
+
 void Transform::SetParent(Transform* p, bool worldPositionStays) {
     if (p == parent_ || p == this || (p && p->IsChildOf(this))) return;
     glm::vec3 wp = position();
@@ -25,12 +75,13 @@ void Transform::SetParent(Transform* p, bool worldPositionStays) {
     }
     parent_ = p;
     if (p) p->children_.push_back(this);
+    Changed();
     if (worldPositionStays) {
         SetPosition(wp);
         SetRotation(wr);
         glm::vec3 ps = p ? p->lossyScale() : glm::vec3(1.f);
-        localScale = glm::vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
-                               ps.z != 0 ? ws.z / ps.z : ws.z);
+        SetLocalScale(glm::vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
+                                ps.z != 0 ? ws.z / ps.z : ws.z));
     }
     go_->RefreshActive(p ? p->gameObject().activeInHierarchy() : true);
 }
@@ -59,38 +110,22 @@ void Transform::SetAsLastSibling() {
     if (parent_) SetSiblingIndex(static_cast<int>(parent_->children_.size()));
 }
 
-glm::mat4 Transform::localToWorldMatrix() const {
-    glm::mat4 m = glm::translate(glm::mat4(1.f), localPosition) * glm::toMat4(localRotation) *
-                  glm::scale(glm::mat4(1.f), localScale);
-    return parent_ ? parent_->localToWorldMatrix() * m : m;
+void Transform::SetPosition(const glm::vec3& p) {
+    SetLocalPosition(parent_ ? glm::vec3(parent_->worldToLocalMatrix() * glm::vec4(p, 1.f)) : p);
 }
-
-// Points go through each level's scale, rotation and translation in turn: no matrices are built, which
-// matters because every contact, agent and ant asks for world positions many times a step.
-glm::vec3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition) : localPosition; }
-
-void Transform::SetPosition(const glm::vec3& p) { localPosition = parent_ ? parent_->InverseTransformPoint(p) : p; }
-
-glm::quat Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation : localRotation; }
 
 void Transform::SetRotation(const glm::quat& q) {
-    localRotation = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
+    SetLocalRotation(glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q));
 }
-
-glm::vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale : localScale; }
 
 glm::vec3 Transform::eulerAngles() const { return glm::degrees(glm::eulerAngles(rotation())); }
 void Transform::SetEulerAngles(const glm::vec3& d) { SetRotation(Quat::Euler(d.x, d.y, d.z)); }
-glm::vec3 Transform::localEulerAngles() const { return glm::degrees(glm::eulerAngles(localRotation)); }
-void Transform::SetLocalEulerAngles(const glm::vec3& d) { localRotation = Quat::Euler(d.x, d.y, d.z); }
+glm::vec3 Transform::localEulerAngles() const { return glm::degrees(glm::eulerAngles(localRotation_)); }
+void Transform::SetLocalEulerAngles(const glm::vec3& d) { SetLocalRotation(Quat::Euler(d.x, d.y, d.z)); }
 
-glm::vec3 Transform::TransformPoint(const glm::vec3& p) const {
-    glm::vec3 q = localPosition + localRotation * (localScale * p);
-    return parent_ ? parent_->TransformPoint(q) : q;
-}
+glm::vec3 Transform::TransformPoint(const glm::vec3& p) const { return glm::vec3(localToWorldMatrix() * glm::vec4(p, 1.f)); }
 glm::vec3 Transform::InverseTransformPoint(const glm::vec3& p) const {
-    glm::vec3 q = parent_ ? parent_->InverseTransformPoint(p) : p;
-    return (glm::inverse(localRotation) * (q - localPosition)) / localScale;
+    return glm::vec3(worldToLocalMatrix() * glm::vec4(p, 1.f));
 }
 
 void Transform::LookAt(const glm::vec3& worldTarget, const glm::vec3& worldUp) {
@@ -99,7 +134,7 @@ void Transform::LookAt(const glm::vec3& worldTarget, const glm::vec3& worldUp) {
     SetRotation(Quat::LookRotation(d, worldUp));
 }
 
-void Transform::Rotate(const glm::vec3& e) { localRotation = glm::normalize(localRotation * Quat::Euler(e.x, e.y, e.z)); }
+void Transform::Rotate(const glm::vec3& e) { SetLocalRotation(glm::normalize(localRotation_ * Quat::Euler(e.x, e.y, e.z))); }
 
 bool Transform::IsChildOf(const Transform* other) const {
     for (const Transform* t = this; t; t = t->parent_)

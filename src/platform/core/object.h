@@ -44,11 +44,30 @@ protected:
     LifeToken life_;
 };
 
+// World poses are cached and recomputed only after this transform or one above it changed; every change
+// goes through the setters, which is what lets systems skip the transforms that stood still.
 class Transform : public Component {
 public:
-    glm::vec3 localPosition{0.f};
-    glm::quat localRotation{1.f, 0.f, 0.f, 0.f};
-    glm::vec3 localScale{1.f};
+    const glm::vec3& localPosition() const { return localPosition_; }
+    const glm::quat& localRotation() const { return localRotation_; }
+    const glm::vec3& localScale() const { return localScale_; }
+    void SetLocalPosition(const glm::vec3& p) {
+        localPosition_ = p;
+        Changed();
+    }
+    void SetLocalRotation(const glm::quat& q) {
+        localRotation_ = q;
+        Changed();
+    }
+    void SetLocalScale(const glm::vec3& s) {
+        localScale_ = s;
+        Changed();
+    }
+    // Grows whenever the world pose may have changed: a move of this transform or of one above it.
+    uint32_t version() const {
+        Refresh();
+        return version_;
+    }
 
     Transform* parent() const { return parent_; }
     // Keeps the world pose by default, as an engine does.
@@ -62,11 +81,20 @@ public:
     void SetAsLastSibling();
     void SetAsFirstSibling() { SetSiblingIndex(0); }
 
-    glm::vec3 position() const;
+    glm::vec3 position() const {
+        Refresh();
+        return glm::vec3(world_[3]);
+    }
     void SetPosition(const glm::vec3& p);
-    glm::quat rotation() const;
+    glm::quat rotation() const {
+        Refresh();
+        return worldRotation_;
+    }
     void SetRotation(const glm::quat& q);
-    glm::vec3 lossyScale() const;
+    glm::vec3 lossyScale() const {
+        Refresh();
+        return lossyScale_;
+    }
     glm::vec3 eulerAngles() const;  // degrees
     void SetEulerAngles(const glm::vec3& degrees);
     glm::vec3 localEulerAngles() const;
@@ -77,8 +105,11 @@ public:
     glm::vec3 right() const { return rotation() * glm::vec3(1, 0, 0); }
     glm::vec3 up() const { return rotation() * glm::vec3(0, 1, 0); }
 
-    glm::mat4 localToWorldMatrix() const;
-    glm::mat4 worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+    const glm::mat4& localToWorldMatrix() const {
+        Refresh();
+        return world_;
+    }
+    const glm::mat4& worldToLocalMatrix() const;
     glm::vec3 TransformPoint(const glm::vec3& p) const;
     glm::vec3 InverseTransformPoint(const glm::vec3& p) const;
     glm::vec3 TransformDirection(const glm::vec3& d) const { return rotation() * d; }
@@ -93,8 +124,25 @@ public:
 private:
     friend class GameObject;
     friend class Engine;
+    void Changed();  // this one and everything below it must recompute
+    void Refresh() const {
+        if (!valid_) Recompute();
+    }
+    void Recompute() const;
+
+    glm::vec3 localPosition_{0.f};
+    glm::quat localRotation_{1.f, 0.f, 0.f, 0.f};
+    glm::vec3 localScale_{1.f};
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    // A valid transform has a valid parent, so an invalid one has only invalid transforms below it.
+    mutable bool valid_ = false;
+    mutable bool inverseValid_ = false;
+    mutable glm::mat4 world_{1.f};
+    mutable glm::mat4 worldInverse_{1.f};
+    mutable glm::quat worldRotation_{1.f, 0.f, 0.f, 0.f};
+    mutable glm::vec3 lossyScale_{1.f};
+    uint32_t version_ = 0;
 };
 
 // Rotation helpers with the engine's conventions (degrees, +Z forward, Y up).

@@ -15,7 +15,6 @@ class PhysicsWorld;
 class Rigidbody;
 class btCollisionShape;
 class btCollisionObject;
-struct btBroadphaseProxy;
 
 class Collider : public Component {
 public:
@@ -70,9 +69,8 @@ private:
     glm::vec3 relPos_{0.f};
     glm::quat relRot_{1.f, 0.f, 0.f, 0.f};
     WorldShape ws_{};
-    glm::vec3 tightMin_{0.f}, tightMax_{0.f};  // bounds of ws_
-    glm::vec3 fatMin_{0.f}, fatMax_{0.f};      // the padded bounds the broadphase holds
-    btBroadphaseProxy* proxy_ = nullptr;  // owned by the contact broadphase
+    glm::vec3 tightMin_{0.f}, tightMax_{0.f};  // bounds of ws_, as the contact grid holds them
+    int gridHandle_ = -1;                      // in the contact grid while it takes part in contacts
     std::unique_ptr<btCollisionShape> solidShape_;
     std::unique_ptr<btCollisionObject> staticObject_;  // a body-less solid collider in the dynamics world
 };

@@ -8,6 +8,7 @@
 
 #include "platform/core/log.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/contact_grid.h"
 #include "platform/physics/rigidbody.h"
 
 namespace {
@@ -32,21 +33,13 @@ std::unique_ptr<btBroadphaseInterface> MakeBroadphase() {
                                                static_cast<unsigned>(kMaxHandles), nullptr, true);
 }
 
-// Padding of contact proxies: a walking ant crosses it in a few steps.
-constexpr float kProxyMargin = 0.15f;
+// Contact grid cells: a few ants or cubes wide, about the size of a nest.
+constexpr float kContactCell = 2.f;
 
 // Bullet multiplies the frictions of a pair; this gives two default surfaces a friction of 0.6.
 constexpr float kFriction = 0.7746f;
 
 }  // namespace
-
-struct PhysicsWorld::TriggerFilter : btOverlapFilterCallback {
-    explicit TriggerFilter(const PhysicsWorld& w) : world(w) {}
-    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
-        return world.PairAllowed(*static_cast<Collider*>(p0->m_clientObject), *static_cast<Collider*>(p1->m_clientObject));
-    }
-    const PhysicsWorld& world;
-};
 
 struct PhysicsWorld::BodyFilter : btOverlapFilterCallback {
     explicit BodyFilter(const PhysicsWorld& w) : world(w) {}
@@ -75,9 +68,7 @@ PhysicsWorld::PhysicsWorld() {
     dynamics_->setForceUpdateAllAabbs(false);
     bodyFilter_ = std::make_unique<BodyFilter>(*this);
     dynamics_->getPairCache()->setOverlapFilterCallback(bodyFilter_.get());
-    contactBroadphase_ = MakeBroadphase();
-    triggerFilter_ = std::make_unique<TriggerFilter>(*this);
-    contactBroadphase_->getOverlappingPairCache()->setOverlapFilterCallback(triggerFilter_.get());
+    contacts_ = std::make_unique<ContactGrid>(kContactCell);
     colliders_.reserve(2048);
     bodies_.reserve(1024);
     slots_.reserve(2048);
@@ -218,9 +209,9 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
 }
 
 void PhysicsWorld::Detach(Collider& c) {
-    if (c.proxy_) {
-        contactBroadphase_->destroyProxy(c.proxy_, dispatcher_.get());
-        c.proxy_ = nullptr;
+    if (c.gridHandle_ >= 0) {
+        contacts_->Remove(c.gridHandle_);
+        c.gridHandle_ = -1;
         --proxyCount_;
     }
     if (c.staticObject_) {
@@ -238,10 +229,7 @@ void PhysicsWorld::Attach(Collider& c) {
         return;
     }
     ++proxyCount_;
-    c.fatMin_ = c.tightMin_ - glm::vec3(kProxyMargin);
-    c.fatMax_ = c.tightMax_ + glm::vec3(kProxyMargin);
-    c.proxy_ = contactBroadphase_->createProxy(Bt(c.fatMin_), Bt(c.fatMax_), 0, &c, 1, -1, dispatcher_.get());
-    contactBroadphase_->setAabb(c.proxy_, Bt(c.fatMin_), Bt(c.fatMax_), dispatcher_.get());  // records the box
+    c.gridHandle_ = contacts_->Insert(&c, c.tightMin_, c.tightMax_);
     if (!c.trigger_ && !c.body_) {
         c.staticObject_ = std::make_unique<btCollisionObject>();
         btCollisionObject& o = *c.staticObject_;
@@ -259,6 +247,7 @@ void PhysicsWorld::Attach(Collider& c) {
 
 void PhysicsWorld::PlaceCollider(Collider& c) {
     if (c.body_) {
+        FreshenBody(*c.body_);
         const glm::vec3& bp = c.body_->physPos_;
         const glm::quat& br = c.body_->physRot_;
         c.pose_ = c.hasRel_ ? bp + br * c.relPos_ : bp;
@@ -268,12 +257,7 @@ void PhysicsWorld::PlaceCollider(Collider& c) {
     Bounds bb = ShapeBounds(c.ws_);
     c.tightMin_ = bb.min();
     c.tightMax_ = bb.max();
-    // The broadphase moves a proxy only once its shape leaves the padded box it was given.
-    if (c.proxy_ && (glm::any(glm::lessThan(c.tightMin_, c.fatMin_)) || glm::any(glm::greaterThan(c.tightMax_, c.fatMax_)))) {
-        c.fatMin_ = c.tightMin_ - glm::vec3(kProxyMargin);
-        c.fatMax_ = c.tightMax_ + glm::vec3(kProxyMargin);
-        contactBroadphase_->setAabb(c.proxy_, Bt(c.fatMin_), Bt(c.fatMax_), dispatcher_.get());
-    }
+    if (c.gridHandle_ >= 0) contacts_->Move(c.gridHandle_, c.tightMin_, c.tightMax_);
     if (c.staticObject_) {
         c.staticObject_->setWorldTransform(Pose(c.ws_.center, c.ws_.rotation));
         dynamics_->updateSingleAabb(c.staticObject_.get());
@@ -333,7 +317,7 @@ void PhysicsWorld::SyncCollider(Collider& c) {
     bool shapeChanged = !(shape == c.shape_) || (!trigger && !c.solidShape_);
     bool classChanged = trigger != c.trigger_ || layer != c.layer_ || body != c.body_;
 
-    if (c.proxy_ && (classChanged || (shapeChanged && c.staticObject_))) Detach(c);
+    if (c.gridHandle_ >= 0 && (classChanged || (shapeChanged && c.staticObject_))) Detach(c);
     if (c.live_ && c.body_ && !c.trigger_ && (classChanged || shapeChanged)) c.body_->shapeDirty_ = true;
     c.trigger_ = trigger;
     c.layer_ = layer;
@@ -369,7 +353,7 @@ void PhysicsWorld::SyncCollider(Collider& c) {
         if (!trigger) body->shapeDirty_ = true;
     }
 
-    if (!c.live_ || !c.proxy_) {
+    if (!c.live_ || c.gridHandle_ < 0) {
         if (!c.live_ && body && !trigger) body->shapeDirty_ = true;
         c.live_ = true;
         Attach(c);
@@ -382,6 +366,7 @@ void PhysicsWorld::SyncCollider(Collider& c) {
 
 void PhysicsWorld::AddBody(Rigidbody& b) {
     if (b.live_) return;
+    FreshenBody(b);
     // A kinematic body without a solid shape meets nothing in the dynamics world: kept out of it, it costs
     // Bullet no bounds update and no broadphase sorting while it moves. Its velocity is kept in Step.
     if (b.kinematic_ && b.shape_ == b.emptyShape_.get()) {
@@ -460,12 +445,13 @@ void PhysicsWorld::SyncBody(Rigidbody& b) {
         return;
     }
     Transform& t = b.transform();
-    glm::vec3 tp = t.position();
-    glm::quat tr = t.rotation();
     btRigidBody& rb = *b.body_;
     if (!b.realized_) {
         b.realized_ = true;
         ++linkVersion_;
+        glm::vec3 tp = t.position();
+        glm::quat tr = t.rotation();
+        b.seenVersion_ = t.version();
         btTransform pose = Pose(tp, tr);
         rb.setWorldTransform(pose);
         rb.setInterpolationWorldTransform(pose);
@@ -482,17 +468,14 @@ void PhysicsWorld::SyncBody(Rigidbody& b) {
             AddBody(b);
         }
     }
-    bool transformMoved = tp != b.lastPos_ || !SameQuat(tr, b.lastRot_);
-    if (transformMoved) {
-        // Moved by the game since the last step: teleport there.
-        btTransform pose = Pose(tp, tr);
-        rb.setWorldTransform(pose);
-        rb.setInterpolationWorldTransform(pose);
-        b.lastPos_ = b.physPos_ = tp;
-        b.lastRot_ = b.physRot_ = tr;
-        b.Wake();
-        b.moved_ = true;
+    // A kinematic body out of Bullet whose colliders are all off (a carried cube) is needed by nothing:
+    // its pose is read when something asks for it again.
+    if (b.live_ && !b.inBullet_ && !b.hasMovePos_ && !b.hasMoveRot_ && !b.writePending_ && !AnyColliderWanted(b)) {
+        b.poseStale_ = true;
+        return;
     }
+    b.poseStale_ = true;
+    FreshenBody(b);
     if (b.kinematic_ && (b.hasMovePos_ || b.hasMoveRot_)) {
         // Only the world pose moves: Bullet derives the body's velocity from the interpolation pose.
         if (b.hasMovePos_) b.physPos_ = b.movePos_;
@@ -502,6 +485,33 @@ void PhysicsWorld::SyncBody(Rigidbody& b) {
     }
     if (b.writePending_) b.moved_ = true;
     if (!b.live_) AddBody(b);
+}
+
+bool PhysicsWorld::AnyColliderWanted(const Rigidbody& b) {
+    for (const Collider* c : b.attached_)
+        if (!c->destroyed() && c->enabled_ && c->gameObject().activeInHierarchy()) return true;
+    return false;
+}
+
+void PhysicsWorld::FreshenBody(Rigidbody& b) {
+    if (!b.poseStale_) return;
+    b.poseStale_ = false;
+    // A transform that has not changed since it was last read cannot have been moved by the game.
+    Transform& t = b.transform();
+    const uint32_t version = t.version();
+    if (version == b.seenVersion_) return;
+    b.seenVersion_ = version;
+    glm::vec3 tp = t.position();
+    glm::quat tr = t.rotation();
+    if (tp == b.lastPos_ && SameQuat(tr, b.lastRot_)) return;
+    // Moved by the game since the last step: teleport there.
+    btTransform pose = Pose(tp, tr);
+    b.body_->setWorldTransform(pose);
+    b.body_->setInterpolationWorldTransform(pose);
+    b.lastPos_ = b.physPos_ = tp;
+    b.lastRot_ = b.physRot_ = tr;
+    b.Wake();
+    b.moved_ = true;
 }
 
 void PhysicsWorld::SyncTransforms() {
@@ -517,8 +527,9 @@ void PhysicsWorld::SyncTransforms() {
 
 void PhysicsWorld::RefilterAll() {
     refilter_ = false;
+    // Contact pairs read the matrix every step; solid colliders re-enter the dynamics world.
     for (Collider* c : colliders_)
-        if (c->proxy_) {
+        if (c->staticObject_) {
             Detach(*c);
             Attach(*c);
         }
@@ -584,11 +595,12 @@ void PhysicsWorld::WriteBack() {
         // Read back what the transform holds, so rounding through a parent is not taken for a move.
         b.lastPos_ = t.position();
         b.lastRot_ = t.rotation();
+        b.seenVersion_ = t.version();
         b.moved_ = true;
     }
     for (size_t i = 0; i < colliders_.size(); ++i) {
         Collider& c = *colliders_[i];
-        if (c.proxy_ && c.body_ && c.body_->moved_) PlaceCollider(c);
+        if (c.gridHandle_ >= 0 && c.body_ && c.body_->moved_) PlaceCollider(c);
     }
 }
 
@@ -607,19 +619,13 @@ bool PhysicsWorld::ContactValid(uint32_t slot, uint32_t epoch) const {
 }
 
 void PhysicsWorld::FindContacts() {
-    contactBroadphase_->calculateOverlappingPairs(dispatcher_.get());
     cur_.clear();
-    btBroadphasePairArray& pairs = contactBroadphase_->getOverlappingPairCache()->getOverlappingPairArray();
-    for (int i = 0; i < pairs.size(); ++i) {
-        const Collider* a = static_cast<const Collider*>(pairs[i].m_pProxy0->m_clientObject);
-        const Collider* b = static_cast<const Collider*>(pairs[i].m_pProxy1->m_clientObject);
-        if (glm::any(glm::lessThan(a->tightMax_, b->tightMin_)) || glm::any(glm::lessThan(b->tightMax_, a->tightMin_)))
-            continue;
-        if (!ShapesOverlap(a->ws_, b->ws_)) continue;
+    contacts_->ForEachOverlap([&](const Collider* a, const Collider* b) {
+        if (!PairAllowed(*a, *b) || !ShapesOverlap(a->ws_, b->ws_)) return;
         if (Before(*b, *a)) std::swap(a, b);
         cur_.push_back({a->objectId_, a->serial_, b->objectId_, b->serial_, a->slot_, slots_[a->slot_].epoch, b->slot_,
                         slots_[b->slot_].epoch});
-    }
+    });
     std::sort(cur_.begin(), cur_.end(), PairLess);
 
     enters_.clear();
@@ -679,14 +685,6 @@ bool PhysicsWorld::Before(const Collider& a, const Collider& b) {
 
 namespace {
 
-struct ProxyCollector : btBroadphaseAabbCallback {
-    std::vector<Collider*>* out = nullptr;
-    bool process(const btBroadphaseProxy* proxy) override {
-        out->push_back(static_cast<Collider*>(proxy->m_clientObject));
-        return true;
-    }
-};
-
 }  // namespace
 
 std::vector<Collider*> PhysicsWorld::OverlapSphere(const glm::vec3& center, float radius, uint32_t layerMask,
@@ -699,10 +697,8 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const glm::vec3& center, floa
 int PhysicsWorld::OverlapSphere(const glm::vec3& center, float radius, std::vector<Collider*>& out,
                                 uint32_t layerMask, bool includeTriggers) {
     out.clear();
-    ProxyCollector cb;
-    cb.out = &out;
     glm::vec3 r(std::max(radius, 0.f));
-    contactBroadphase_->aabbTest(Bt(center - r), Bt(center + r), cb);
+    contacts_->Query(center - r, center + r, [&](Collider* c) { out.push_back(c); });
     WorldShape probe = WorldShape::Sphere(center, std::max(radius, 0.f));
     std::erase_if(out, [&](const Collider* c) {
         return !c->live_ || c->destroyed() || !((layerMask >> c->layer_) & 1u) || (c->trigger_ && !includeTriggers) ||

@@ -17,6 +17,7 @@
 #include "platform/core/engine.h"
 
 class Collider;
+class ContactGrid;
 class Rigidbody;
 class btDefaultCollisionConfiguration;
 class btCollisionDispatcher;
@@ -26,7 +27,6 @@ class btDiscreteDynamicsWorld;
 class btBoxShape;
 class btCollisionObject;
 class btCollisionShape;
-struct btBroadphaseProxy;
 
 constexpr uint32_t kAllLayers = 0xffffffffu;
 
@@ -81,6 +81,7 @@ public:
     // Trigger pairs overlapping after the last step.
     size_t contactCount() const { return prev_.size(); }
     size_t colliderCount() const { return colliders_.size(); }
+    int bulletObjectCount() const { return objectCount_; }
 
     void OnFixedStep(float dt) override { Step(dt); }
     void OnSceneUnloaded() override;
@@ -88,7 +89,6 @@ public:
 private:
     friend class Collider;
     friend class Rigidbody;
-    struct TriggerFilter;
     struct BodyFilter;
 
     struct Slot {
@@ -108,6 +108,8 @@ private:
     void Unregister(Rigidbody& b);
 
     void SyncBody(Rigidbody& b);
+    void FreshenBody(Rigidbody& b);  // takes up a move of its transform the last step left unread
+    static bool AnyColliderWanted(const Rigidbody& b);
     void SyncCollider(Collider& c);
     void Link(Collider& c);
     static void SetBody(Collider& c, Rigidbody* body);
@@ -135,8 +137,7 @@ private:
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
     std::unique_ptr<btDiscreteDynamicsWorld> dynamics_;
     std::unique_ptr<BodyFilter> bodyFilter_;
-    std::unique_ptr<btBroadphaseInterface> contactBroadphase_;
-    std::unique_ptr<TriggerFilter> triggerFilter_;
+    std::unique_ptr<ContactGrid> contacts_;  // trigger contacts and overlap queries
     std::unique_ptr<btBoxShape> groundShape_;
     std::unique_ptr<btCollisionObject> ground_;
     float groundHeight_ = 0.f;
@@ -156,7 +157,7 @@ private:
     std::vector<ContactPair> prev_, cur_;
     std::vector<ContactPair> enters_, exits_;
     bool dispatching_ = false;
-    int proxyCount_ = 0;   // contact proxies
+    int proxyCount_ = 0;   // colliders in the contact grid
     int objectCount_ = 0;  // Bullet objects in the dynamics world
     bool overfull_ = false;
 };

@@ -61,6 +61,7 @@ void Rigidbody::SetMass(float mass) {
 }
 
 void Rigidbody::SetIsKinematic(bool kinematic) {
+    Freshen();
     if (kinematic_ == kinematic) return;
     kinematic_ = kinematic;
     body_->setLinearVelocity(btVector3(0, 0, 0));
@@ -120,17 +121,24 @@ void Rigidbody::SetAngularVelocity(const glm::vec3& w) {
     if (!kinematic_) Wake();
 }
 
+void Rigidbody::Freshen() const {
+    if (poseStale_ && world_) world_->FreshenBody(const_cast<Rigidbody&>(*this));
+}
+
 glm::vec3 Rigidbody::position() const {
     if (!realized_) return transform().position();
+    Freshen();
     return live_ && !kinematic_ ? Glm(body_->getWorldTransform().getOrigin()) : physPos_;
 }
 
 glm::quat Rigidbody::rotation() const {
     if (!realized_) return transform().rotation();
+    Freshen();
     return live_ && !kinematic_ ? Glm(body_->getWorldTransform().getRotation()) : physRot_;
 }
 
 void Rigidbody::SetPosition(const glm::vec3& p) {
+    Freshen();
     if (!realized_) {
         transform().SetPosition(p);
         return;
@@ -146,6 +154,7 @@ void Rigidbody::SetPosition(const glm::vec3& p) {
 }
 
 void Rigidbody::SetRotation(const glm::quat& q) {
+    Freshen();
     if (!realized_) {
         transform().SetRotation(q);
         return;
@@ -161,6 +170,7 @@ void Rigidbody::SetRotation(const glm::quat& q) {
 }
 
 void Rigidbody::MovePosition(const glm::vec3& p) {
+    Freshen();
     if (!kinematic_) {
         SetPosition(p);
         return;
@@ -170,6 +180,7 @@ void Rigidbody::MovePosition(const glm::vec3& p) {
 }
 
 void Rigidbody::MoveRotation(const glm::quat& q) {
+    Freshen();
     if (!kinematic_) {
         SetRotation(q);
         return;

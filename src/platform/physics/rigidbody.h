@@ -87,6 +87,7 @@ private:
     friend class Collider;
 
     void ApplyMassProps();
+    void Freshen() const;
     void Wake();
     void ClampSpin();
     void ApplyPendingTorque(float dt);
@@ -121,6 +122,8 @@ private:
     glm::vec3 movePos_{0.f};
     glm::quat moveRot_{1.f, 0.f, 0.f, 0.f};
     glm::vec3 lastPos_{0.f};    // the transform pose last read or written
+    uint32_t seenVersion_ = 0;  // the transform's version when lastPos_ was taken
+    bool poseStale_ = false;    // the transform may have moved since lastPos_ was taken
     glm::quat lastRot_{1.f, 0.f, 0.f, 0.f};
     glm::vec3 physPos_{0.f};    // the Bullet pose last written back
     glm::quat physRot_{1.f, 0.f, 0.f, 0.f};

@@ -367,8 +367,8 @@ TweenHandle Move(Transform& t, const glm::vec3& to, float duration) {
 }
 TweenHandle MoveLocal(Transform& t, const glm::vec3& to, float duration) {
     Transform* p = &t;
-    return TransformTween(Kind::Value, t, [p] { return glm::vec4(p->localPosition, 0); },
-                          [p](const glm::vec4& v) { p->localPosition = glm::vec3(v); }, glm::vec4(to, 0), duration);
+    return TransformTween(Kind::Value, t, [p] { return glm::vec4(p->localPosition(), 0); },
+                          [p](const glm::vec4& v) { p->SetLocalPosition(glm::vec3(v)); }, glm::vec4(to, 0), duration);
 }
 TweenHandle MoveY(Transform& t, float to, float duration) {
     Transform* p = &t;
@@ -378,8 +378,12 @@ TweenHandle MoveY(Transform& t, float to, float duration) {
 }
 TweenHandle LocalMoveY(Transform& t, float to, float duration) {
     Transform* p = &t;
-    return TransformTween(Kind::Value, t, [p] { return glm::vec4(p->localPosition.y, 0, 0, 0); },
-                          [p](const glm::vec4& v) { p->localPosition.y = v.x; }, glm::vec4(to, 0, 0, 0), duration);
+    return TransformTween(Kind::Value, t, [p] { return glm::vec4(p->localPosition().y, 0, 0, 0); },
+                          [p](const glm::vec4& v) {
+                              glm::vec3 lp = p->localPosition();
+                              lp.y = v.x;
+                              p->SetLocalPosition(lp);
+                          }, glm::vec4(to, 0, 0, 0), duration);
 }
 TweenHandle Rotate(Transform& t, const glm::quat& to, float duration) {
     // Interpolates by slerp, so the setter sees a 0..1 factor in x.
@@ -397,8 +401,8 @@ TweenHandle LocalRotate(Transform& t, const glm::vec3& euler, float duration) {
 }
 TweenHandle Scale(Transform& t, const glm::vec3& to, float duration) {
     Transform* p = &t;
-    return TransformTween(Kind::Value, t, [p] { return glm::vec4(p->localScale, 0); },
-                          [p](const glm::vec4& v) { p->localScale = glm::vec3(v); }, glm::vec4(to, 0), duration);
+    return TransformTween(Kind::Value, t, [p] { return glm::vec4(p->localScale(), 0); },
+                          [p](const glm::vec4& v) { p->SetLocalScale(glm::vec3(v)); }, glm::vec4(to, 0), duration);
 }
 TweenHandle Scale(Transform& t, float to, float duration) { return Scale(t, glm::vec3(to), duration); }
 
@@ -415,8 +419,8 @@ TweenHandle Jump(Transform& t, const glm::vec3& to, float jumpPower, float durat
 
 TweenHandle PunchScale(Transform& t, const glm::vec3& punch, float duration) {
     Transform* p = &t;
-    return TransformTween(Kind::Punch, t, [p] { return glm::vec4(p->localScale, 0); },
-                          [p](const glm::vec4& v) { p->localScale = glm::vec3(v); }, glm::vec4(punch, 0), duration);
+    return TransformTween(Kind::Punch, t, [p] { return glm::vec4(p->localScale(), 0); },
+                          [p](const glm::vec4& v) { p->SetLocalScale(glm::vec3(v)); }, glm::vec4(punch, 0), duration);
 }
 
 TweenHandle DelayedCall(float delay, std::function<void()> callback, bool ignoreTimeScale) {

@@ -1,14 +1,15 @@
 #include "platform/ui/ui_rect.h"
 
 glm::vec2 UIRect::anchoredPosition() const {
-    const auto& p = transform().localPosition;
+    const auto& p = transform().localPosition();
     return {p.x, p.y};
 }
 
 void UIRect::SetAnchoredPosition(glm::vec2 p) {
-    auto& lp = transform().localPosition;
+    glm::vec3 lp = transform().localPosition();
     lp.x = p.x;
     lp.y = p.y;
+    transform().SetLocalPosition(lp);
 }
 
 void UIRect::Stretch(float inset) {

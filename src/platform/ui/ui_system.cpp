@@ -82,7 +82,7 @@ void UISystem::LayoutChildren(Transform& parent, int parentNode, const Rect& P, 
         // The fill follows the value before the children are placed.
         if (slider) slider->UpdateVisuals();
 
-        glm::vec2 lp{ch->localPosition.x, ch->localPosition.y};
+        glm::vec2 lp{ch->localPosition().x, ch->localPosition().y};
         Rect r;
         glm::vec2 pivotPos;
         if (n.rect) {
@@ -96,14 +96,14 @@ void UISystem::LayoutChildren(Transform& parent, int parentNode, const Rect& P, 
             r = {P.x + lp.x, P.y + lp.y, P.width, P.height};
             pivotPos = r.center();
         }
-        glm::vec2 k{ch->localScale.x, ch->localScale.y};
+        glm::vec2 k{ch->localScale().x, ch->localScale().y};
         if (auto* b = dynamic_cast<Button*>(n.selectable); b && b->pressed() && b->IsInteractable()) k *= b->pressedScale;
         glm::vec2 o = origin + scale * pivotPos * (glm::vec2(1) - k);
         glm::vec2 s = scale * k;
         glm::vec2 mn = o + s * r.min();
         n.screenRect = {mn.x, mn.y, s.x * r.width, s.y * r.height};
         n.scale = s;
-        n.rotation = rotation + ZRotation(ch->localRotation);
+        n.rotation = rotation + ZRotation(ch->localRotation());
         n.alpha = alpha * (group ? group->alpha : 1.f);
         n.interactable = interactable && (!group || group->interactable);
         n.blocksRaycasts = blocks && (!group || group->blocksRaycasts);

@@ -1,0 +1,112 @@
+#include "platform/physics/contact_grid.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+// Cell coordinates stay far inside int range; bounds beyond this are treated as large.
+constexpr float kMaxCoord = 1e6f;
+
+int FloorToInt(float x) {
+    int i = static_cast<int>(x);
+    return x < static_cast<float>(i) ? i - 1 : i;
+}
+}  // namespace
+
+ContactGrid::ContactGrid(float cellSize, int largeSpan) : inv_(1.f / cellSize), largeSpan_(largeSpan) {}
+
+bool ContactGrid::RangeOf(const glm::vec3& min, const glm::vec3& max, Range& r) const {
+    // NaN fails every comparison, so bounds that are not numbers end up large too (and meet nothing).
+    if (!(min.x >= -kMaxCoord && min.z >= -kMaxCoord && max.x <= kMaxCoord && max.z <= kMaxCoord && min.x <= max.x &&
+          min.z <= max.z))
+        return false;
+    r.x0 = FloorToInt(min.x * inv_);
+    r.z0 = FloorToInt(min.z * inv_);
+    r.x1 = FloorToInt(max.x * inv_);
+    r.z1 = FloorToInt(max.z * inv_);
+    return r.x1 - r.x0 < largeSpan_ && r.z1 - r.z0 < largeSpan_;
+}
+
+int ContactGrid::CellIndex(int x, int z) {
+    uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32) | static_cast<uint32_t>(z);
+    auto [it, added] = cellIndex_.try_emplace(key, static_cast<int>(cells_.size()));
+    if (added) cells_.push_back({x, z, {}});
+    return it->second;
+}
+
+const ContactGrid::Cell* ContactGrid::FindCell(int x, int z) const {
+    uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32) | static_cast<uint32_t>(z);
+    auto it = cellIndex_.find(key);
+    return it == cellIndex_.end() ? nullptr : &cells_[static_cast<size_t>(it->second)];
+}
+
+void ContactGrid::Link(int handle) {
+    Entry& e = entries_[static_cast<size_t>(handle)];
+    if (e.large) {
+        large_.push_back(handle);
+        return;
+    }
+    for (int x = e.cells.x0; x <= e.cells.x1; ++x)
+        for (int z = e.cells.z0; z <= e.cells.z1; ++z) cells_[static_cast<size_t>(CellIndex(x, z))].items.push_back(handle);
+}
+
+void ContactGrid::Unlink(int handle) {
+    Entry& e = entries_[static_cast<size_t>(handle)];
+    if (e.large) {
+        std::erase(large_, handle);
+        return;
+    }
+    for (int x = e.cells.x0; x <= e.cells.x1; ++x)
+        for (int z = e.cells.z0; z <= e.cells.z1; ++z) {
+            std::vector<int>& items = cells_[static_cast<size_t>(CellIndex(x, z))].items;
+            auto it = std::find(items.begin(), items.end(), handle);
+            if (it == items.end()) continue;
+            *it = items.back();
+            items.pop_back();
+        }
+}
+
+int ContactGrid::Insert(Collider* c, const glm::vec3& min, const glm::vec3& max) {
+    int handle;
+    if (!free_.empty()) {
+        handle = free_.back();
+        free_.pop_back();
+    } else {
+        handle = static_cast<int>(entries_.size());
+        entries_.emplace_back();
+    }
+    Entry& e = entries_[static_cast<size_t>(handle)];
+    e = Entry{};
+    e.collider = c;
+    e.min = min;
+    e.max = max;
+    e.live = true;
+    e.large = !RangeOf(min, max, e.cells);
+    Link(handle);
+    ++live_;
+    return handle;
+}
+
+void ContactGrid::Move(int handle, const glm::vec3& min, const glm::vec3& max) {
+    Entry& e = entries_[static_cast<size_t>(handle)];
+    e.min = min;
+    e.max = max;
+    Range r;
+    bool large = !RangeOf(min, max, r);
+    if (large == e.large && (large || r == e.cells)) return;
+    Unlink(handle);
+    e.large = large;
+    e.cells = large ? Range{} : r;
+    Link(handle);
+}
+
+void ContactGrid::Remove(int handle) {
+    Unlink(handle);
+    Entry& e = entries_[static_cast<size_t>(handle)];
+    e.live = false;
+    e.large = false;
+    e.collider = nullptr;
+    e.cells = Range{};
+    free_.push_back(handle);
+    --live_;
+}
