@@ -1,0 +1,95 @@
+// The contact grid must report exactly the overlapping pairs a check of every pair finds, each once,
+// through moves across cells, removals, volumes spanning many cells and bounds that are not numbers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "platform/physics/contact_grid.h"
+
+namespace {
+
+struct Box {
+    glm::vec3 min, max;
+};
+
+bool Overlaps(const Box& a, const Box& b) {
+    return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y && a.min.z <= b.max.z &&
+           b.min.z <= a.max.z;
+}
+
+// Collider pointers stand for box indices; the grid never dereferences them.
+Collider* Tag(size_t i) { return reinterpret_cast<Collider*>(i + 1); }
+size_t Index(const Collider* c) { return reinterpret_cast<size_t>(c) - 1; }
+
+}  // namespace
+
+TEST(ContactGrid, ReportsEveryOverlapOnceThroughMovesRemovalsAndLargeVolumes) {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> pos(-30.f, 30.f), size(0.1f, 3.f), y(0.f, 1.f);
+    ContactGrid grid(2.f, 16);
+    std::vector<Box> boxes;
+    std::vector<int> handles;
+    std::vector<bool> live;
+    auto randomBox = [&](size_t i) {
+        glm::vec3 c(pos(rng), y(rng), pos(rng));
+        glm::vec3 h(size(rng), 0.5f, size(rng));
+        if (i % 17 == 0) h.x = 40.f;  // spans far more cells than the large limit
+        return Box{c - h, c + h};
+    };
+    for (size_t i = 0; i < 300; ++i) {
+        boxes.push_back(randomBox(i));
+        handles.push_back(grid.Insert(Tag(i), boxes[i].min, boxes[i].max));
+        live.push_back(true);
+    }
+    // A box whose bounds are not numbers is kept but meets nothing.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    int nanHandle = grid.Insert(Tag(999), glm::vec3(nan), glm::vec3(nan));
+
+    std::uniform_int_distribution<size_t> pick(0, 299);
+    for (int round = 0; round < 40; ++round) {
+        for (int k = 0; k < 30; ++k) {
+            size_t i = pick(rng);
+            if (!live[i]) {
+                boxes[i] = randomBox(i);
+                handles[i] = grid.Insert(Tag(i), boxes[i].min, boxes[i].max);
+                live[i] = true;
+            } else if (k % 5 == 0) {
+                grid.Remove(handles[i]);
+                live[i] = false;
+            } else {
+                glm::vec3 step(pos(rng) * 0.05f, 0.f, pos(rng) * 0.05f);  // short moves, some across cells
+                boxes[i] = {boxes[i].min + step, boxes[i].max + step};
+                grid.Move(handles[i], boxes[i].min, boxes[i].max);
+            }
+        }
+        std::set<std::pair<size_t, size_t>> expected, reported;
+        for (size_t a = 0; a < boxes.size(); ++a)
+            for (size_t b = a + 1; b < boxes.size(); ++b)
+                if (live[a] && live[b] && Overlaps(boxes[a], boxes[b])) expected.insert({a, b});
+        int duplicates = 0;
+        grid.ForEachOverlap([&](const Collider* ca, const Collider* cb) {
+            size_t a = Index(ca), b = Index(cb);
+            ASSERT_NE(a, 998u) << "the box without numbers met something";
+            ASSERT_NE(b, 998u) << "the box without numbers met something";
+            if (!reported.insert({std::min(a, b), std::max(a, b)}).second) ++duplicates;
+        });
+        ASSERT_EQ(duplicates, 0) << "round " << round;
+        ASSERT_EQ(reported, expected) << "round " << round;
+
+        Box probe{glm::vec3(pos(rng), 0.f, pos(rng)), glm::vec3(0.f)};
+        probe.max = probe.min + glm::vec3(5.f, 1.f, 5.f);
+        std::vector<size_t> found;
+        grid.Query(probe.min, probe.max, [&](const Collider* c) { found.push_back(Index(c)); });
+        std::set<size_t> foundSet(found.begin(), found.end()), want;
+        for (size_t i = 0; i < boxes.size(); ++i)
+            if (live[i] && Overlaps(boxes[i], probe)) want.insert(i);
+        ASSERT_EQ(found.size(), foundSet.size()) << "a query reported a box twice";
+        ASSERT_EQ(foundSet, want) << "round " << round;
+    }
+    grid.Remove(nanHandle);
+}
