@@ -32,13 +32,14 @@ void AntChild::FixedUpdate() {
         return;
     }
     float dt = Time::deltaTime;
+    glm::quat rot = transform().rotation();  // read before the move, which makes the pose recompute
     if (navMeshAgent) {
         navMeshAgent->SetDestination(slot->position());
         pos = AntMotion::SmoothDamp(pos, navMeshAgent->nextPosition(), velocity, kSmoothTime, dt);
         transform().SetPosition(pos);
     }
     if (anim) anim->SetBool(GameConstant::AnimatorParameter::Run, true);
-    FaceTarget(pos);
+    FaceTarget(pos, rot);
     changeTime -= dt;
     if (changeTime <= 0.f) {
         changeTime += kSlotChangePeriod;
@@ -47,13 +48,13 @@ void AntChild::FixedUpdate() {
     }
 }
 
-void AntChild::FaceTarget() { FaceTarget(transform().position()); }
+void AntChild::FaceTarget() { FaceTarget(transform().position(), transform().rotation()); }
 
-void AntChild::FaceTarget(const glm::vec3& from) {
+void AntChild::FaceTarget(const glm::vec3& from, const glm::quat& rotation) {
     if (!navMeshAgent) return;
     auto heading = AntMotion::FlatHeading(from, navMeshAgent->steeringTarget());
     if (!heading) return;
-    transform().SetRotation(AntMotion::TurnToward(transform().rotation(), *heading, kTurnRate, Time::deltaTime));
+    transform().SetRotation(AntMotion::TurnToward(rotation, *heading, kTurnRate, Time::deltaTime));
 }
 
 void AntChild::Stop() {

@@ -27,6 +27,6 @@ public:
     void SetTeam(Team& t) override;
 
     void FaceTarget();
-    void FaceTarget(const glm::vec3& from);
+    void FaceTarget(const glm::vec3& from, const glm::quat& rotation);
     void Stop();
 };

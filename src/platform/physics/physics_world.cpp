@@ -574,6 +574,7 @@ void PhysicsWorld::Step(float dt) {
 void PhysicsWorld::WriteBack() {
     for (size_t i = 0; i < bodies_.size(); ++i) {
         Rigidbody& b = *bodies_[i];
+        b.simulated_ = false;
         if (!b.live_) continue;
         bool pending = b.writePending_ || b.hasMovePos_ || b.hasMoveRot_;
         b.writePending_ = b.hasMovePos_ = b.hasMoveRot_ = false;
@@ -588,6 +589,7 @@ void PhysicsWorld::WriteBack() {
             if (!pending && p == b.physPos_ && SameQuat(r, b.physRot_)) continue;
             b.physPos_ = p;
             b.physRot_ = r;
+            b.simulated_ = true;
         }
         Transform& t = b.transform();
         t.SetPosition(b.physPos_);
@@ -598,9 +600,10 @@ void PhysicsWorld::WriteBack() {
         b.seenVersion_ = t.version();
         b.moved_ = true;
     }
+    // Kinematic bodies' colliders were placed at their new poses before the step.
     for (size_t i = 0; i < colliders_.size(); ++i) {
         Collider& c = *colliders_[i];
-        if (c.gridHandle_ >= 0 && c.body_ && c.body_->moved_) PlaceCollider(c);
+        if (c.gridHandle_ >= 0 && c.body_ && c.body_->simulated_) PlaceCollider(c);
     }
 }
 

@@ -116,6 +116,7 @@ private:
     bool realized_ = false;
     bool shapeDirty_ = true;
     bool moved_ = false;        // pose changed in the current step
+    bool simulated_ = false;    // the last step gave this dynamic body a pose to write back
     bool writePending_ = false; // a teleport to show on the transform after the step
     bool hasMovePos_ = false;
     bool hasMoveRot_ = false;
