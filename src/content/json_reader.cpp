@@ -15,7 +15,7 @@ void JsonReader::Warning(const std::string& field, std::string message) {
 
 std::optional<nlohmann::json> JsonReader::ParseFile() {
     using JsonInput::Problem;
-    auto doc = JsonInput::ReadFile(file_, JsonInput::Limits{kMaxContentFileBytes, JsonInput::kMaxDepth, true});
+    auto doc = JsonInput::ReadFile(file_, JsonInput::Limits{.maxBytes = kMaxContentFileBytes, .uniqueKeys = true});
     switch (doc.problem) {
         case Problem::None: return std::move(doc.value);
         case Problem::Missing:

@@ -61,7 +61,7 @@ std::optional<ScriptedInput> ScriptedInput::Parse(const std::string& text, const
         error = sourceName + ": " + where + (where.empty() ? "" : ": ") + what;
         return std::nullopt;
     };
-    auto parsed = JsonInput::Parse(text, sourceName, JsonInput::Limits{8u << 20, 16});
+    auto parsed = JsonInput::Parse(text, sourceName, JsonInput::Limits{.maxBytes = 8u << 20, .maxDepth = 16});
     if (!parsed.ok) {
         error = parsed.error;
         return std::nullopt;
