@@ -1,7 +1,9 @@
 #include "app/save_data.h"
 
-#include "platform/core/json_safe.h"
+#include "app/game_constant.h"
+#include "platform/storage/json_input.h"
 
+using json = nlohmann::json;
 using ordered_json = nlohmann::ordered_json;
 
 SettingData& SaveData::GetSettingData() {
@@ -23,7 +25,7 @@ ordered_json OrNull(const std::optional<T>& v) {
     return v ? ordered_json(*v) : ordered_json(nullptr);
 }
 
-bool ReadSettings(const ordered_json& j, SettingData& s, const char* key, std::string& why) {
+bool ReadSettings(const json& j, SettingData& s, const char* key, std::string& why) {
     if (!j.is_object()) {
         why = std::string("\"") + key + "\" is not an object";
         return false;
@@ -40,7 +42,7 @@ bool ReadSettings(const ordered_json& j, SettingData& s, const char* key, std::s
     return true;
 }
 
-bool ReadStringList(const ordered_json& j, const char* key, std::optional<std::vector<std::string>>& out, std::string& why) {
+bool ReadStringList(const json& j, const char* key, std::optional<std::vector<std::string>>& out, std::string& why) {
     if (j.is_null()) {
         out.reset();
         return true;
@@ -61,7 +63,7 @@ bool ReadStringList(const ordered_json& j, const char* key, std::optional<std::v
     return true;
 }
 
-bool ReadOptString(const ordered_json& j, const char* key, std::optional<std::string>& out, std::string& why) {
+bool ReadOptString(const json& j, const char* key, std::optional<std::string>& out, std::string& why) {
     if (j.is_null()) {
         out.reset();
         return true;
@@ -93,17 +95,18 @@ std::string SaveData::ToJson() {
 
 std::optional<SaveData> SaveData::FromJson(const std::string& text, std::string* error) {
     std::string why;
-    ordered_json j;
     auto fail = [&](const std::string& w) -> std::optional<SaveData> {
         if (error) *error = w;
         return std::nullopt;
     };
-    if (!ParseJsonSafe(text, j, why)) return fail(why);
+    auto parsed = JsonInput::Parse(text, GameConstant::saveKey);
+    if (!parsed.ok) return fail(parsed.error);
+    const json& j = parsed.value;
     if (!j.is_object()) return fail(j.is_null() ? "the record is null" : "the record is not an object");
     SaveData d;
     for (auto it = j.begin(); it != j.end(); ++it) {
         const std::string& key = it.key();
-        const ordered_json& v = it.value();
+        const json& v = it.value();
         if (key == "day0") {
             if (!v.is_number_integer()) return fail("\"day0\" is not an integer");
             d.day0 = v.get<int64_t>();

@@ -1,29 +1,9 @@
 #include "content/json_reader.h"
 
 #include <cmath>
-#include <fstream>
 #include <limits>
-#include <set>
-#include <vector>
 
-int JsonNestingDepth(std::string_view text, int limit) {
-    int depth = 0, deepest = 0;
-    bool inString = false, escaped = false;
-    for (char c : text) {
-        if (inString) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') inString = false;
-            continue;
-        }
-        if (c == '"') inString = true;
-        else if (c == '[' || c == '{') {
-            if (++depth > deepest) deepest = depth;
-            if (deepest > limit) return deepest;
-        } else if (c == ']' || c == '}') --depth;
-    }
-    return deepest;
-}
+#include "platform/storage/json_input.h"
 
 void JsonReader::Error(const std::string& field, std::string message) {
     result_.errors.push_back({file_, field, std::move(message)});
@@ -34,109 +14,28 @@ void JsonReader::Warning(const std::string& field, std::string message) {
 }
 
 std::optional<nlohmann::json> JsonReader::ParseFile() {
-    std::ifstream in(file_, std::ios::binary);
-    if (!in) {
-        Error("", "cannot open the file");
-        return std::nullopt;
+    using JsonInput::Problem;
+    auto doc = JsonInput::ReadFile(file_, JsonInput::Limits{.maxBytes = kMaxContentFileBytes, .uniqueKeys = true});
+    switch (doc.problem) {
+        case Problem::None: return std::move(doc.value);
+        case Problem::Missing:
+        case Problem::CannotOpen: Error("", "cannot open the file"); break;
+        case Problem::CannotRead: Error("", "cannot read the file"); break;
+        case Problem::TooLarge: Error("", "file is larger than " + std::to_string(kMaxContentFileBytes) + " bytes"); break;
+        case Problem::TooDeep:
+            Error("", "nesting is deeper than " + std::to_string(JsonInput::kMaxDepth) + " levels");
+            break;
+        case Problem::Malformed: Error("", "invalid JSON: " + doc.detail); break;
+        case Problem::RepeatedKey: Error(doc.detail, "key given more than once"); break;
     }
-    std::string text;
-    text.resize(kMaxContentFileBytes + 1);
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    const auto got = static_cast<size_t>(in.gcount());
-    if (in.bad()) {
-        Error("", "cannot read the file");
-        return std::nullopt;
-    }
-    if (got > kMaxContentFileBytes) {
-        Error("", "file is larger than " + std::to_string(kMaxContentFileBytes) + " bytes");
-        return std::nullopt;
-    }
-    text.resize(got);
-    return ParseText(text);
-}
-
-std::optional<nlohmann::json> JsonReader::ParseText(std::string_view text) {
-    if (text.size() > kMaxContentFileBytes) {
-        Error("", "file is larger than " + std::to_string(kMaxContentFileBytes) + " bytes");
-        return std::nullopt;
-    }
-    if (JsonNestingDepth(text, kMaxContentDepth) > kMaxContentDepth) {
-        Error("", "nesting is deeper than " + std::to_string(kMaxContentDepth) + " levels");
-        return std::nullopt;
-    }
-
-    // The parser keeps the last of repeated keys; a repeated key is an authoring slip, so the
-    // callback tracks the path being parsed and reports the first repeat.
-    struct Frame {
-        bool isArray = false;
-        size_t index = 0;
-        std::string key;
-        std::set<std::string> keys;
-    };
-    std::vector<Frame> frames;
-    std::optional<std::string> duplicate;
-    auto pathOf = [&frames](size_t count) {
-        std::string p;
-        for (size_t i = 0; i < count; ++i) {
-            const Frame& f = frames[i];
-            p = f.isArray ? Element(p, f.index) : Member(p, f.key);
-        }
-        return p;
-    };
-    auto elementDone = [&frames] {
-        if (!frames.empty() && frames.back().isArray) ++frames.back().index;
-    };
-    auto callback = [&](int /*depth*/, json::parse_event_t event, json& parsed) {
-        switch (event) {
-            case json::parse_event_t::object_start: frames.push_back(Frame{}); break;
-            case json::parse_event_t::array_start: frames.push_back(Frame{true, 0, {}, {}}); break;
-            case json::parse_event_t::key:
-                if (!frames.empty() && parsed.is_string()) {
-                    Frame& f = frames.back();
-                    f.key = parsed.get<std::string>();
-                    if (!f.keys.insert(f.key).second && !duplicate)
-                        duplicate = pathOf(frames.size());
-                }
-                break;
-            case json::parse_event_t::object_end:
-            case json::parse_event_t::array_end:
-                if (!frames.empty()) frames.pop_back();
-                elementDone();
-                break;
-            case json::parse_event_t::value: elementDone(); break;
-        }
-        return true;
-    };
-
-    json j;
-    try {
-        j = json::parse(text.begin(), text.end(), callback, /*allow_exceptions=*/true,
-                        /*ignore_comments=*/false);
-    } catch (const json::exception& e) {
-        std::string what = e.what();
-        if (auto close = what.find("] "); what.rfind("[json.exception", 0) == 0 && close != std::string::npos)
-            what = what.substr(close + 2);
-        Error("", "invalid JSON: " + what);
-        return std::nullopt;
-    } catch (const std::exception& e) {
-        Error("", std::string("invalid JSON: ") + e.what());
-        return std::nullopt;
-    }
-    if (duplicate) {
-        Error(*duplicate, "key given more than once");
-        return std::nullopt;
-    }
-    return j;
+    return std::nullopt;
 }
 
 std::string JsonReader::Member(const std::string& field, std::string_view key) {
-    if (field.empty()) return std::string(key);
-    return field + "." + std::string(key);
+    return JsonInput::MemberPath(field, key);
 }
 
-std::string JsonReader::Element(const std::string& field, size_t index) {
-    return field + "[" + std::to_string(index) + "]";
-}
+std::string JsonReader::Element(const std::string& field, size_t index) { return JsonInput::ElementPath(field, index); }
 
 const char* JsonReader::TypeName(const json& j) {
     switch (j.type()) {

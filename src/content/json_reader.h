@@ -1,6 +1,6 @@
 #pragma once
-// Reads one content file: parses with a size cap and a depth limit, and reads fields by type,
-// reporting each problem with the file and the field's path. Never throws.
+// Reads one content file: parses it as outside input (size cap, depth limit, no repeated keys), and
+// reads fields by type, reporting each problem with the file and the field's path. Never throws.
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -15,7 +15,6 @@
 #include "content/content_error.h"
 
 inline constexpr size_t kMaxContentFileBytes = 1u << 20;
-inline constexpr int kMaxContentDepth = 64;
 
 class JsonReader {
 public:
@@ -26,7 +25,6 @@ public:
     // The file's JSON, or nothing after reporting why (missing, too big, too deep, malformed,
     // a key given twice).
     std::optional<json> ParseFile();
-    std::optional<json> ParseText(std::string_view text);
 
     const std::string& file() const { return file_; }
     void Error(const std::string& field, std::string message);
@@ -82,6 +80,3 @@ private:
     std::string file_;
     LoadResult& result_;
 };
-
-// Deepest nesting of arrays and objects in text, stopping early once past limit.
-int JsonNestingDepth(std::string_view text, int limit);

@@ -1,78 +1,47 @@
 #include "scenes/ad_overlay.h"
 
 #include "platform/sdk/ad_network.h"
-#include "platform/ui/canvas.h"
-#include "platform/ui/selectable.h"
-#include "platform/ui/ui_image.h"
-#include "platform/ui/ui_rect.h"
-#include "platform/ui/ui_text.h"
-
-namespace {
-GameObject& Node(const std::string& name, Transform& parent) {
-    auto& go = Engine::Get().CreateObject(name, &parent);
-    go.AddComponent<UIRect>();
-    return go;
-}
-
-UIText& Text(const std::string& name, Transform& parent, glm::vec2 anchor, glm::vec2 size, float em, bool bold) {
-    auto& go = Node(name, parent);
-    go.GetComponent<UIRect>()->Place(anchor, size);
-    auto& t = go.AddComponent<UIText>();
-    t.fontSize = Em(em);
-    t.bold = bold;
-    return t;
-}
-}  // namespace
+#include "platform/ui/ui_factory.h"
 
 AdOverlay& AdOverlay::Build(Transform& canvas) {
-    auto& root = Node("AdOverlay", canvas);
-    root.GetComponent<UIRect>()->Stretch();
-    auto& overlay = root.AddComponent<AdOverlay>();
+    UIRect& root = UIFactory::CreateRect(canvas, "AdOverlay");
+    auto& overlay = root.gameObject().AddComponent<AdOverlay>();
 
-    auto& strip = Node("BannerAd", root.transform());
+    UIImage& strip = UIFactory::CreatePanel(root.transform(), "BannerAd", HexColor("#2B2D42"));
     auto& stripRect = *strip.GetComponent<UIRect>();
     stripRect.SetAnchors({0, 1}, {1, 1});
     stripRect.pivot = {0.5f, 1};
     stripRect.sizeDelta = {0, Em(2)};
-    auto& stripBg = strip.AddComponent<UIImage>();
-    stripBg.color = HexColor("#2B2D42");
-    auto& stripText = Text("BannerText", strip.transform(), {0.5f, 0.5f}, {Em(20), Em(1.5f)}, 0.7f, false);
-    stripText.SetText("Advertisement  ·  More fun games from the studio");
-    stripText.color = glm::vec4(1, 1, 1, 0.85f);
-    strip.SetActive(false);
+    UIText& stripText = UIFactory::CreateText(strip.transform(), "BannerText",
+                                              "Advertisement  ·  More fun games from the studio", Em(0.7f),
+                                              glm::vec4(1, 1, 1, 0.85f));
+    stripText.GetComponent<UIRect>()->Place({0.5f, 0.5f}, {Em(20), Em(1.5f)});
+    strip.gameObject().SetActive(false);
 
-    auto& card = Node("InterstitialAd", root.transform());
-    card.GetComponent<UIRect>()->Stretch();
-    auto& shade = card.AddComponent<UIImage>();
-    shade.color = glm::vec4(0.08f, 0.09f, 0.14f, 0.96f);
-    auto& panel = Node("Panel", card.transform());
+    UIImage& card = UIFactory::CreatePanel(root.transform(), "InterstitialAd", glm::vec4(0.08f, 0.09f, 0.14f, 0.96f));
+    UIImage& panel = UIFactory::CreatePanel(card.transform(), "Panel", HexColor("#56B4E9"), Em(1));
     panel.GetComponent<UIRect>()->Place({0.5f, 0.5f}, {Em(16), Em(20)});
-    auto& panelBg = panel.AddComponent<UIImage>();
-    panelBg.color = HexColor("#56B4E9");
-    panelBg.cornerRadius = Em(1);
-    auto& title = Text("Title", panel.transform(), {0.5f, 0.7f}, {Em(14), Em(3)}, 1.6f, true);
-    title.SetText("Advertisement");
+    UIText& title = UIFactory::CreateText(panel.transform(), "Title", "Advertisement", Em(1.6f));
+    title.GetComponent<UIRect>()->Place({0.5f, 0.7f}, {Em(14), Em(3)});
+    title.bold = true;
     title.outline = true;
-    auto& body = Text("Body", panel.transform(), {0.5f, 0.45f}, {Em(14), Em(4)}, 0.9f, false);
+    UIText& body =
+        UIFactory::CreateText(panel.transform(), "Body", "This space shows the publisher's full-screen advert.", Em(0.9f));
+    body.GetComponent<UIRect>()->Place({0.5f, 0.45f}, {Em(14), Em(4)});
     body.wrap = true;
-    body.SetText("This space shows the publisher's full-screen advert.");
-    auto& close = Node("CloseAdButton", card.transform());
+    Button& close = UIFactory::CreateButton(card.transform(), "CloseAdButton", "X", glm::vec4(1, 1, 1, 0.9f),
+                                            HexColor("#2B2D42"), Em(1.2f));
     close.GetComponent<UIRect>()->Place({0.9f, 0.95f}, {Em(2.2f), Em(2.2f)});
-    auto& closeBg = close.AddComponent<UIImage>();
-    closeBg.color = glm::vec4(1, 1, 1, 0.9f);
-    closeBg.cornerRadius = Em(1.1f);
-    auto& x = Text("X", close.transform(), {0.5f, 0.5f}, {Em(2), Em(2)}, 1.2f, true);
-    x.SetText("X");
-    x.color = HexColor("#2B2D42");
-    close.AddComponent<Button>().onClick = [] { AdNetwork::Get().Close(); };
-    close.SetActive(false);
-    card.SetActive(false);
+    close.GetComponent<UIImage>()->cornerRadius = Em(1.1f);
+    close.onClick = [] { AdNetwork::Get().Close(); };
+    close.gameObject().SetActive(false);
+    card.gameObject().SetActive(false);
 
-    overlay.banner = strip;
+    overlay.banner = strip.gameObject();
     overlay.bannerRect = stripRect;
-    overlay.card = card;
+    overlay.card = card.gameObject();
     overlay.cardTitle = title;
-    overlay.closeButton = close;
+    overlay.closeButton = close.gameObject();
     return overlay;
 }
 

@@ -12,13 +12,38 @@ namespace {
 // A person reads a popup before pressing: about half a second.
 constexpr int kReadFrames = 40;
 
-bool Pressable(const std::string& name) {
-    GameObject* go = Engine::Get().Find(name);
+// In the order they are preferred when several show.
+const std::array<const std::string*, 3> kButtons = {&HudNames::kNextLevelButton, &HudNames::kRetryButton,
+                                                    &HudNames::kConfirmButton};
+
+bool Pressable(const GameObject* go) {
     if (!go || !go->activeInHierarchy()) return false;
     auto* s = go->GetComponent<Selectable>();
     return s && s->interactable;
 }
 }  // namespace
+
+// A new scene, or one loaded again (its old buttons are gone).
+bool AutoplayDriver::ButtonsStale() const {
+    if (Engine::Get().activeScene() != scene_) return true;
+    int alive = 0;
+    for (const auto& b : buttons_) alive += b ? 1 : 0;
+    return alive < found_;
+}
+
+void AutoplayDriver::FindButtons() {
+    scene_ = Engine::Get().activeScene();
+    buttons_ = {};
+    found_ = 0;
+    for (const auto& go : Engine::Get().objects()) {
+        if (go->destroyed()) continue;
+        for (size_t i = 0; i < kButtons.size(); ++i)
+            if (!buttons_[i] && go->name == *kButtons[i]) {
+                buttons_[i].Reset(go.get());
+                ++found_;
+            }
+    }
+}
 
 void AutoplayDriver::Frame() {
     auto& input = InputSystem::Get();
@@ -38,10 +63,11 @@ void AutoplayDriver::Frame() {
     }
     if (!dynamic_cast<TutorialController*>(GameController::Instance())) touches_ = 0;
 
+    if (ButtonsStale()) FindButtons();
     std::string next;
-    for (const std::string* name : {&HudNames::kNextLevelButton, &HudNames::kRetryButton, &HudNames::kConfirmButton})
-        if (Pressable(*name)) {
-            next = *name;
+    for (size_t i = 0; i < kButtons.size(); ++i)
+        if (Pressable(buttons_[i].get())) {
+            next = *kButtons[i];
             break;
         }
     if (next != watched_) {

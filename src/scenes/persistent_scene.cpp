@@ -5,64 +5,37 @@
 #include "app/scene_controller.h"
 #include "content/resource_controller.h"
 #include "platform/core/engine.h"
-#include "platform/ui/canvas.h"
-#include "platform/ui/slider.h"
-#include "platform/ui/ui_image.h"
-#include "platform/ui/ui_rect.h"
-#include "platform/ui/ui_text.h"
+#include "platform/ui/ui_factory.h"
 #include "scenes/ad_overlay.h"
 #include "scenes/persistent_hooks.h"
 #include "services/service_objects.h"
 
 namespace {
-GameObject& UiObject(const std::string& name, Transform& parent) {
-    auto& go = Engine::Get().CreateObject(name, &parent);
-    go.AddComponent<UIRect>();
-    return go;
-}
-
-UIText& Label(const std::string& name, Transform& parent, glm::vec2 anchor, glm::vec2 size, float fontSize, bool bold) {
-    auto& go = UiObject(name, parent);
-    go.GetComponent<UIRect>()->Place(anchor, size);
-    auto& t = go.AddComponent<UIText>();
-    t.fontSize = fontSize;
-    t.bold = bold;
-    t.color = Colors::white;
-    return t;
-}
-
 // Full-screen overlay: a warm backdrop, the title, a rounded bar, the percentage and the version.
 PopupLoading& BuildLoadingOverlay(Transform& canvas) {
-    auto& root = UiObject("PopupLoading", canvas);
-    root.GetComponent<UIRect>()->Stretch();
-    auto& bg = root.AddComponent<UIImage>();
-    bg.color = HexColor("#F4A259");
+    UIImage& bg = UIFactory::CreatePanel(canvas, "PopupLoading", HexColor("#F4A259"));
     bg.gradientBottom = HexColor("#E07A5F");
+    GameObject& root = bg.gameObject();
     auto& group = root.AddComponent<CanvasGroup>();
 
-    auto& title = Label("Title", root.transform(), {0.5f, 0.62f}, {Em(18), Em(3)}, Em(2.2f), true);
-    title.SetText("Sugar Colony");
+    UIText& title = UIFactory::CreateText(root.transform(), "Title", "Sugar Colony", Em(2.2f));
+    title.GetComponent<UIRect>()->Place({0.5f, 0.62f}, {Em(18), Em(3)});
+    title.bold = true;
     title.outline = true;
-    auto& sub = Label("Subtitle", root.transform(), {0.5f, 0.56f}, {Em(18), Em(1.5f)}, Em(0.9f), false);
-    sub.SetText("Gather the sugar, grow the nest");
+    UIText& sub = UIFactory::CreateText(root.transform(), "Subtitle", "Gather the sugar, grow the nest", Em(0.9f));
+    sub.GetComponent<UIRect>()->Place({0.5f, 0.56f}, {Em(18), Em(1.5f)});
 
-    auto& barGo = UiObject("LoadingSlider", root.transform());
-    barGo.GetComponent<UIRect>()->Place({0.5f, 0.36f}, {Em(14), Em(1.2f)});
-    auto& track = barGo.AddComponent<UIImage>();
-    track.color = glm::vec4(0, 0, 0, 0.35f);
-    track.cornerRadius = Em(0.6f);
-    auto& fillGo = UiObject("Fill", barGo.transform());
-    auto& fillRect = *fillGo.GetComponent<UIRect>();
-    fillRect.Stretch(Em(0.15f));
-    auto& fill = fillGo.AddComponent<UIImage>();
-    fill.color = HexColor("#FFF1C1");
-    fill.cornerRadius = Em(0.45f);
-    auto& slider = barGo.AddComponent<Slider>();
-    slider.fillRect = fillRect;
+    Slider& slider = UIFactory::CreateSlider(root.transform(), "LoadingSlider", glm::vec4(0, 0, 0, 0.35f),
+                                             HexColor("#FFF1C1"), Em(0.6f));
+    slider.GetComponent<UIRect>()->Place({0.5f, 0.36f}, {Em(14), Em(1.2f)});
+    slider.fillRect->Stretch(Em(0.15f));
+    slider.fillRect->GetComponent<UIImage>()->cornerRadius = Em(0.45f);
 
-    auto& percent = Label("PercentText", root.transform(), {0.5f, 0.31f}, {Em(8), Em(1.5f)}, Em(1.1f), true);
-    auto& version = Label("VersionInfo", root.transform(), {0.5f, 0.04f}, {Em(8), Em(1)}, Em(0.6f), false);
-    version.color = glm::vec4(1, 1, 1, 0.8f);
+    UIText& percent = UIFactory::CreateText(root.transform(), "PercentText", "", Em(1.1f));
+    percent.GetComponent<UIRect>()->Place({0.5f, 0.31f}, {Em(8), Em(1.5f)});
+    percent.bold = true;
+    UIText& version = UIFactory::CreateText(root.transform(), "VersionInfo", "", Em(0.6f), glm::vec4(1, 1, 1, 0.8f));
+    version.GetComponent<UIRect>()->Place({0.5f, 0.04f}, {Em(8), Em(1)});
 
     auto& popup = root.AddComponent<PopupLoading>();
     popup.loadingSlider = slider;

@@ -358,12 +358,6 @@ TEST(ContentWarnings, DoNotStopTheLoadButSayWhatIsIgnored) {
                         }));
 }
 
-TEST(ContentParsing, DepthCountSkipsBracketsInStrings) {
-    EXPECT_EQ(JsonNestingDepth(R"({"a": ["[[[[{{{", {"b": "]]]\"[["}]})", 64), 3);
-    EXPECT_EQ(JsonNestingDepth(std::string(64, '[') + std::string(64, ']'), 64), 64);
-    EXPECT_EQ(JsonNestingDepth(std::string(1000, '['), 64), 65);  // stops counting past the limit
-}
-
 TEST(ContentParsing, ProgrammaticChangesAreCheckedByValidate) {
     CatalogueLoad load = Catalogue::LoadFromDirectory(kShippedContent);
     ASSERT_TRUE(load.catalogue);

@@ -325,7 +325,7 @@ TEST(ScriptedInput, BadFilesNameTheFileAndTheField) {
         {"[{\"t\": 1, \"type\": \"joystick\", \"x\": 2, \"y\": 0}]",
          "run.json: events[0].x: expected a number from -1 to 1"},
         {"[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]",
-         "run.json: not valid JSON (nesting"},
+         "run.json: nested deeper than 16 levels"},
     };
     for (const auto& c : cases) {
         std::string error;

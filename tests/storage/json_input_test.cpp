@@ -39,6 +39,37 @@ TEST(JsonInput, RefusesWhatIsTooDeepTooBigOrNotJsonWithoutThrowing) {
     }
 }
 
+TEST(JsonInput, DepthCountSkipsBracketsInStrings) {
+    EXPECT_EQ(JsonInput::NestingDepth(R"({"a": ["[[[[{{{", {"b": "]]]\"[["}]})"), 3);
+    EXPECT_EQ(JsonInput::NestingDepth(Nested(64)), 64);
+    EXPECT_EQ(JsonInput::NestingDepth(std::string(1000, '[')), 65);  // stops counting past the limit
+}
+
+TEST(JsonInput, LimitsSetTheDepthAndCanRefuseARepeatedKeyByItsPath) {
+    const std::string repeated = R"({"a": [{"b": 1}, {"c": 2, "c": 3}]})";
+    auto lenient = JsonInput::Parse(repeated, "doc.json");
+    ASSERT_TRUE(lenient.ok) << lenient.error;
+    EXPECT_EQ(lenient.value["a"][1]["c"], 3);
+
+    auto strict = JsonInput::Parse(repeated, "doc.json", JsonInput::Limits{.uniqueKeys = true});
+    EXPECT_FALSE(strict.ok);
+    EXPECT_EQ(strict.problem, JsonInput::Problem::RepeatedKey);
+    EXPECT_EQ(strict.detail, "a[1].c");
+    EXPECT_EQ(strict.error, "doc.json: a[1].c: key given more than once");
+    EXPECT_TRUE(JsonInput::Parse(R"({"a": {"k": 1}, "b": {"k": 2}})", "doc.json", JsonInput::Limits{.uniqueKeys = true}).ok)
+        << "the same key in two objects is no repeat";
+
+    const JsonInput::Limits shallow{.maxDepth = 16};
+    EXPECT_TRUE(JsonInput::Parse(Nested(16), "doc.json", shallow).ok);
+    auto deep = JsonInput::Parse(Nested(17), "doc.json", shallow);
+    EXPECT_EQ(deep.problem, JsonInput::Problem::TooDeep);
+    EXPECT_EQ(deep.error, "doc.json: nested deeper than 16 levels");
+
+    auto broken = JsonInput::Parse("{", "doc.json");
+    EXPECT_EQ(broken.problem, JsonInput::Problem::Malformed);
+    EXPECT_EQ(broken.detail.rfind("parse error at line 1", 0), 0u) << broken.detail;
+}
+
 TEST(JsonInput, FieldsAreTypeCheckedAndBadOnesNamedWhileTargetsKeepTheirValues) {
     auto doc = JsonInput::Parse(R"({"n": 5, "big": 4294967296, "s": "text", "b": true, "f": 1.5,
                                     "wrong": "5", "list": ["a", "b"], "mixed": ["a", 1], "obj": {"x": 1}})",

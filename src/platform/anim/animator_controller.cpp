@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <sstream>
 
-#include "platform/core/json_safe.h"
+#include "platform/storage/json_input.h"
 
 namespace {
 
@@ -382,13 +382,12 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const json& doc
 
 std::shared_ptr<AnimatorController> AnimatorController::Parse(const std::string& text, const std::string& source,
                                                               std::string& error) {
-    json doc;
-    std::string parseError;
-    if (!ParseJsonSafe(text, doc, parseError)) {
-        error = source + ": not valid JSON (" + parseError + ")";
+    auto doc = JsonInput::Parse(text, source);
+    if (!doc.ok) {
+        error = doc.error;
         return nullptr;
     }
-    return FromJson(doc, source, error);
+    return FromJson(doc.value, source, error);
 }
 
 std::shared_ptr<AnimatorController> AnimatorController::Load(const std::string& path, std::string& error) {

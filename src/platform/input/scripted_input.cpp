@@ -5,8 +5,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/core/json_safe.h"
 #include "platform/input/input_system.h"
+#include "platform/storage/json_input.h"
 
 namespace {
 
@@ -61,10 +61,12 @@ std::optional<ScriptedInput> ScriptedInput::Parse(const std::string& text, const
         error = sourceName + ": " + where + (where.empty() ? "" : ": ") + what;
         return std::nullopt;
     };
-    json doc;
-    std::string parseError;
-    if (!ParseJsonSafe(text, doc, parseError, JsonLimits{8u << 20, 16}))
-        return fail("", "not valid JSON (" + parseError + ")");
+    auto parsed = JsonInput::Parse(text, sourceName, JsonInput::Limits{.maxBytes = 8u << 20, .maxDepth = 16});
+    if (!parsed.ok) {
+        error = parsed.error;
+        return std::nullopt;
+    }
+    const json& doc = parsed.value;
 
     const json* events = &doc;
     if (doc.is_object()) {

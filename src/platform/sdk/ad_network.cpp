@@ -24,7 +24,7 @@ void ReadError(JsonFields& f, const std::string& key, AdError& out) {
 AdNetworkSettings AdNetworkSettings::FromFile(const std::string& path) {
     AdNetworkSettings s;
     auto doc = JsonInput::ReadFile(path, 64 * 1024);
-    if (doc.missing) return s;
+    if (doc.missing()) return s;
     if (!doc.ok) {
         Log::Error("{}{}; using the default ad settings", kTag, doc.error);
         return s;

@@ -61,7 +61,7 @@ const BuildSettings& BuildSettings::Load(const std::string& dataDir) {
         JsonFields fields(doc.value, path, "[BuildSettings] ");
         if (!fields.isObject()) Log::Error("[BuildSettings] {}: must hold one JSON object; using the defaults", path);
         for (auto& e : kEntries) fields.String(e.json, (*s).*e.field, 512);
-    } else if (!doc.missing) {
+    } else if (!doc.missing()) {
         Log::Error("[BuildSettings] {}; using the defaults", doc.error);
     }
     for (auto& e : kEntries)

@@ -62,7 +62,7 @@ FetchResult ReadRemoteDocument(const std::string& source, const std::string& dat
         if (p.is_relative()) p = std::filesystem::path(dataDir) / p;
         name = p.string();
         doc = JsonInput::ReadFile(name, kRemoteDocCap);
-        if (doc.missing) {
+        if (doc.missing()) {
             Log::Warning("{}no remote configuration document at {}", kTag, name);
             return r;
         }
@@ -107,7 +107,7 @@ bool DependencyStatusFromName(const std::string& name, DependencyStatus& out) {
 CloudSettings CloudSettings::FromFile(const std::string& path) {
     CloudSettings s;
     auto doc = JsonInput::ReadFile(path, 64 * 1024);
-    if (doc.missing) return s;
+    if (doc.missing()) return s;
     if (!doc.ok) {
         Log::Error("{}{}; using the default cloud settings", kTag, doc.error);
         return s;

@@ -54,7 +54,7 @@ const char* ToString(ReviewErrorCode code) {
 ReviewSettings ReviewSettings::FromFile(const std::string& path) {
     ReviewSettings s;
     auto doc = JsonInput::ReadFile(path, 16 * 1024);
-    if (doc.missing) return s;
+    if (doc.missing()) return s;
     if (!doc.ok) {
         Log::Error("{}{}; using the default review settings", kTag, doc.error);
         return s;

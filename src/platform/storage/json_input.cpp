@@ -1,9 +1,11 @@
 #include "platform/storage/json_input.h"
 
 #include <cmath>
-#include <fstream>
-#include <system_error>
 #include <filesystem>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <system_error>
 
 #include "platform/core/log.h"
 
@@ -30,54 +32,132 @@ int NestingDepth(std::string_view text, int limit) {
     return deepest;
 }
 
-Result Parse(std::string_view text, const std::string& source, size_t maxBytes) {
+std::string MemberPath(const std::string& path, std::string_view key) {
+    if (path.empty()) return std::string(key);
+    return path + "." + std::string(key);
+}
+
+std::string ElementPath(const std::string& path, size_t index) { return path + "[" + std::to_string(index) + "]"; }
+
+namespace {
+Result Refused(Problem problem, std::string error) {
     Result r;
-    if (text.size() > maxBytes) {
-        r.error = source + ": " + std::to_string(text.size()) + " bytes, more than the " + std::to_string(maxBytes) +
-                  " allowed";
-        return r;
+    r.problem = problem;
+    r.error = std::move(error);
+    return r;
+}
+
+Result TooLarge(const std::string& source, uintmax_t size, size_t maxBytes) {
+    return Refused(Problem::TooLarge, source + ": " + std::to_string(size) + " bytes, more than the " +
+                                          std::to_string(maxBytes) + " allowed");
+}
+
+// Follows the parse as a path of keys and indices, to name the first key an object repeats.
+class RepeatedKeyWatch {
+public:
+    bool operator()(int /*depth*/, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
+        using Event = nlohmann::json::parse_event_t;
+        switch (event) {
+            case Event::object_start: frames_.emplace_back(); break;
+            case Event::array_start: frames_.emplace_back().isArray = true; break;
+            case Event::key:
+                if (!frames_.empty() && parsed.is_string()) {
+                    Frame& f = frames_.back();
+                    f.key = parsed.get<std::string>();
+                    if (!f.keys.insert(f.key).second && !repeated_) repeated_ = Path();
+                }
+                break;
+            case Event::object_end:
+            case Event::array_end:
+                if (!frames_.empty()) frames_.pop_back();
+                ElementDone();
+                break;
+            case Event::value: ElementDone(); break;
+        }
+        return true;
     }
-    if (NestingDepth(text) > kMaxDepth) {
-        r.error = source + ": nested deeper than " + std::to_string(kMaxDepth) + " levels";
-        return r;
+    const std::optional<std::string>& repeated() const { return repeated_; }
+
+private:
+    struct Frame {
+        bool isArray = false;
+        size_t index = 0;
+        std::string key;
+        std::set<std::string> keys;
+    };
+    std::string Path() const {
+        std::string p;
+        for (const Frame& f : frames_) p = f.isArray ? ElementPath(p, f.index) : MemberPath(p, f.key);
+        return p;
     }
+    void ElementDone() {
+        if (!frames_.empty() && frames_.back().isArray) ++frames_.back().index;
+    }
+    std::vector<Frame> frames_;
+    std::optional<std::string> repeated_;
+};
+
+// "[json.exception.parse_error.101] parse error at ..." without its exception id.
+std::string ParserMessage(const std::exception& e) {
+    std::string what = e.what();
+    if (auto close = what.find("] "); what.rfind("[json.exception", 0) == 0 && close != std::string::npos)
+        what = what.substr(close + 2);
+    return what;
+}
+}  // namespace
+
+Result Parse(std::string_view text, const std::string& source, const Limits& limits) {
+    if (text.size() > limits.maxBytes) return TooLarge(source, text.size(), limits.maxBytes);
+    if (NestingDepth(text, limits.maxDepth + 1) > limits.maxDepth)
+        return Refused(Problem::TooDeep,
+                       source + ": nested deeper than " + std::to_string(limits.maxDepth) + " levels");
+    Result r;
     try {
-        r.value = nlohmann::json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/true);
+        if (limits.uniqueKeys) {
+            // The parser keeps its own copy of the callback, so the watch is reached by reference.
+            RepeatedKeyWatch watch;
+            r.value = nlohmann::json::parse(
+                text.begin(), text.end(),
+                [&watch](int depth, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
+                    return watch(depth, event, parsed);
+                },
+                /*allow_exceptions=*/true);
+            if (watch.repeated()) {
+                r = Refused(Problem::RepeatedKey, source + ": " + *watch.repeated() + ": key given more than once");
+                r.detail = *watch.repeated();
+                return r;
+            }
+        } else {
+            r.value = nlohmann::json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/true);
+        }
         r.ok = true;
     } catch (const std::exception& e) {
-        r.value = nullptr;
-        r.error = source + ": not valid JSON (" + e.what() + ")";
+        r = Refused(Problem::Malformed, source + ": not valid JSON (" + e.what() + ")");
+        r.detail = ParserMessage(e);
     }
     return r;
 }
 
-Result ReadFile(const std::string& path, size_t maxBytes) {
-    Result r;
+Result Parse(std::string_view text, const std::string& source, size_t maxBytes) {
+    return Parse(text, source, Limits{maxBytes});
+}
+
+Result ReadFile(const std::string& path, const Limits& limits) {
     std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) {
-        r.missing = true;
-        r.error = path + ": no such file";
-        return r;
-    }
+    if (!std::filesystem::exists(path, ec)) return Refused(Problem::Missing, path + ": no such file");
     auto size = std::filesystem::file_size(path, ec);
-    if (ec) {
-        r.error = path + ": cannot read (" + ec.message() + ")";
-        return r;
-    }
-    if (size > maxBytes) {
-        r.error = path + ": " + std::to_string(size) + " bytes, more than the " + std::to_string(maxBytes) + " allowed";
-        return r;
-    }
+    if (ec) return Refused(Problem::CannotRead, path + ": cannot read (" + ec.message() + ")");
+    if (size > limits.maxBytes) return TooLarge(path, size, limits.maxBytes);
     std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        r.error = path + ": cannot open";
-        return r;
-    }
+    if (!in) return Refused(Problem::CannotOpen, path + ": cannot open");
     std::string text(static_cast<size_t>(size), '\0');
     in.read(text.data(), static_cast<std::streamsize>(size));
+    if (in.bad()) return Refused(Problem::CannotRead, path + ": cannot read");
     text.resize(static_cast<size_t>(in.gcount()));
-    return Parse(text, path, maxBytes);
+    return Parse(text, path, limits);
 }
+
+Result ReadFile(const std::string& path, size_t maxBytes) { return ReadFile(path, Limits{maxBytes}); }
 
 }  // namespace JsonInput
 

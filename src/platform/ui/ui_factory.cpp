@@ -34,14 +34,14 @@ UIText& CreateText(Transform& parent, const std::string& name, const std::string
 }
 
 Button& CreateButton(Transform& parent, const std::string& name, const std::string& label, Color color,
-                     Color labelColor) {
+                     Color labelColor, float labelSize) {
     UIRect& r = CreateRect(parent, name);
     r.Place({0.5f, 0.5f}, {Em(7), Em(2.2f)});
     auto& img = r.gameObject().AddComponent<UIImage>();
     img.color = color;
     img.cornerRadius = Em(0.6f);
     auto& b = r.gameObject().AddComponent<Button>();
-    auto& t = CreateText(r.transform(), "Label", label, kUIFontSize, labelColor);
+    auto& t = CreateText(r.transform(), "Label", label, labelSize, labelColor);
     t.bold = true;
     return b;
 }

@@ -20,9 +20,9 @@ UIRect& CreateRect(Transform& parent, const std::string& name);
 UIImage& CreatePanel(Transform& parent, const std::string& name, Color color, float cornerRadius = 0);
 UIText& CreateText(Transform& parent, const std::string& name, const std::string& text, float fontSize = kUIFontSize,
                    Color color = Colors::white);
-// A rounded button with a centred label (child "Label").
+// A rounded button with a centred bold label (child "Label").
 Button& CreateButton(Transform& parent, const std::string& name, const std::string& label, Color color,
-                     Color labelColor = Colors::white);
+                     Color labelColor = Colors::white, float labelSize = kUIFontSize);
 // A bar: background on the slider's object, the fill in child "Fill".
 Slider& CreateSlider(Transform& parent, const std::string& name, Color background, Color fill, float cornerRadius = 0);
 }  // namespace UIFactory
