@@ -206,6 +206,31 @@ TEST_F(RenderWindow, DrawsModelsPanelAndTextAndSavesAnUprightScreenshot) {
     window.Present();
 }
 
+// A stamp's frame: a clear fill with an outline draws the outline and leaves the inside see-through.
+TEST_F(RenderWindow, AClearPanelWithAnOutlineDrawsItsOutlineOnly) {
+    MakeCamera();
+    const Color frame{0.84f, 0.37f, 0.f, 1};
+    GameObject& canvas = UIFactory::CreateCanvas("HUD");
+    UIImage& stamp = UIFactory::CreatePanel(canvas.transform(), "Stamp", Colors::clear, Em(0.4f));
+    stamp.GetComponent<UIRect>()->SetAnchors({0.2f, 0.4f}, {0.8f, 0.6f});
+    stamp.GetComponent<UIRect>()->sizeDelta = {0, 0};
+    stamp.outlineWidth = Em(0.4f);
+    stamp.outlineColor = frame;
+    Frames(2);
+    Renderer* r = Renderer::Active();
+    ASSERT_NE(r, nullptr);
+    const int w = Screen::width, h = Screen::height;
+    const float pixelsPerUnit = std::min(static_cast<float>(w) / 1080.f, static_cast<float>(h) / 1920.f);
+    const int border = std::max(1, static_cast<int>(Em(0.2f) * pixelsPerUnit));  // half the outline's width
+    glm::ivec4 left = r->ReadPixel(static_cast<int>(w * 0.2f) + border, h / 2);
+    glm::ivec4 top = r->ReadPixel(w / 2, static_cast<int>(h * 0.6f) - border);
+    EXPECT_TRUE(Near(left, frame)) << "left edge " << left.r << "," << left.g << "," << left.b;
+    EXPECT_TRUE(Near(top, frame)) << "top edge " << top.r << "," << top.g << "," << top.b;
+    glm::ivec4 inside = r->ReadPixel(w / 2, h / 2);
+    EXPECT_TRUE(Near(inside, kBackground)) << "inside " << inside.r << "," << inside.g << "," << inside.b;
+    window.Present();
+}
+
 TEST_F(RenderWindow, ALevelTwentyMatchDrawsInAtMostSixtyCalls) {
     RegisterModels();
     auto& lib = ModelLibrary::Get();
