@@ -12,8 +12,11 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 
+#include "content/catalogue.h"
+#include "match/game_controller.h"
 #include "platform/core/engine.h"
 #include "platform/render/renderer.h"
+#include "platform/render/ui_painter.h"
 #include "platform/render/window.h"
 #include "platform/ui/line_renderer.h"
 #include "platform/ui/model_renderer.h"
@@ -22,6 +25,7 @@
 #include "platform/ui/ui_factory.h"
 #include "platform/ui/ui_system.h"
 #include "platform/ui/visual_system.h"
+#include "scenes/match_hud.h"
 
 namespace {
 const Color kBackground{0.2f, 0.3f, 0.5f, 1};
@@ -204,6 +208,27 @@ TEST_F(RenderWindow, DrawsModelsPanelAndTextAndSavesAnUprightScreenshot) {
     }
     stbi_image_free(img);
     window.Present();
+}
+
+// The mission sentence keeps to one line of the popup at full size for every level a nest table of up
+// to 99 levels can name; a longer one shrinks on that line.
+TEST(MissionPopup, ATwoDigitLevelFitsTheSentenceAtFullSize) {
+    Engine::Reset();
+    ImFontAtlas atlas;
+    FontSet fonts;
+    std::string error;
+    ASSERT_TRUE(fonts.Load(atlas, &error)) << error;
+    UIPainter painter(fonts);
+    MatchHud hud = BuildMatchHud(Catalogue{}, Engine::Get().CreateObject("Camera").transform());
+    const UIText& text = *hud.missionText;
+    EXPECT_FALSE(text.wrap);
+    EXPECT_TRUE(text.shrinkToFit);
+    TextStyle style;
+    style.size = text.fontSize;  // reference units: the canvas at its own size
+    style.bold = text.bold;
+    const float width = painter.MeasureText(fmt::format(fmt::runtime(GameController::kMissionText), 99), style).x;
+    EXPECT_LE(width, text.GetComponent<UIRect>()->sizeDelta.x);
+    Engine::Reset();
 }
 
 // A stamp's frame: a clear fill with an outline draws the outline and leaves the inside see-through.
