@@ -171,11 +171,11 @@ MatchHud BuildMatchHud(const Catalogue& catalogue, Transform& confettiParent) {
         result.scoreResultItemUis.emplace_back(&ResultRow(rowStack.transform(), fmt::format("Row{}", i + 1)));
     result.myRankItem.Reset(&ResultRow(rowStack.transform(), "MyRankItem"));
     UIImage& stamp = UIFactory::CreatePanel(content->transform(), "LoseTag", Colors::clear, Em(0.4f));
-    stamp.GetComponent<UIRect>()->Place({0.8f, 1.f}, {Em(5), Em(2.2f)}, {0.f, -Em(1.9f)});
+    stamp.GetComponent<UIRect>()->Place({0.8f, 1.f}, {Em(4.6f), Em(2.f)}, {0.f, -Em(1.9f)});
     stamp.outlineWidth = Em(0.15f);
     stamp.outlineColor = kVermillion;
     stamp.raycastTarget = false;
-    Text(stamp.transform(), "LoseText", "LOSE", Em(1.3f), {0.5f, 0.5f}, {Em(4.5f), Em(2)}, kVermillion, false);
+    Text(stamp.transform(), "LoseText", "LOSE", Em(1.2f), {0.5f, 0.5f}, {Em(4.1f), Em(1.8f)}, kVermillion, false);
     result.loseTag.Reset(&stamp.gameObject());
     const glm::vec2 buttonSize{Em(9), Em(2.2f)}, buttonPos{0.f, Em(1.6f)};
     Button& next = UIFactory::CreateButton(content->transform(), HudNames::kNextLevelButton, "Next level", kGreen);
