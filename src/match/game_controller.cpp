@@ -213,7 +213,7 @@ void GameController::CalculateWinScore() {
         for (int i = 0; i < require && static_cast<size_t>(i) < table.size(); ++i) sum += table[static_cast<size_t>(i)].sugarNeed;
     }
     winScore = sum;
-    if (UIText* t = missionText.get()) t->Format("Build up your nest to <color=red>LV.{0}</color> to win!", require);
+    if (UIText* t = missionText.get()) t->Format(kMissionText, require);
 }
 
 glm::vec3 GameController::GetRandomPositionInMap() const {

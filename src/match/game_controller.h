@@ -4,6 +4,7 @@
 // of the match and runs the commands the match's controls call.
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -53,6 +54,7 @@ public:
 
     static inline int showAdCounter = 0;  // interstitial pacing, kept across scene loads
     static constexpr float kSetUpDelay = 0.2f;
+    static constexpr std::string_view kMissionText = "Build up your nest to <color=red>LV.{0}</color> to win!";
 
     void Start() override;
     void Update() override;

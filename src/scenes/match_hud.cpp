@@ -20,6 +20,8 @@ const Color kGreen = HexColor("#009E73");
 const Color kOrange = HexColor("#E69F00");
 const Color kVermillion = HexColor("#D55E00");
 constexpr float kBannerBand = Em(4);  // a smart banner's height on a tall phone
+constexpr float kResultRowHeight = Em(1.8f);
+constexpr float kResultRowSpacing = Em(0.4f);
 
 GameController* Gc() { return GameController::Instance(); }
 
@@ -51,8 +53,9 @@ P& PopupRoot(Transform& canvas, const std::string& name, GameObject*& content, g
     return p;
 }
 
-ScoreResultItemUI& ResultRow(Transform& parent, const std::string& name, float y) {
-    UIRect& row = PlaceRect(parent, name, {0.5f, 0.5f}, {Em(14), Em(1.8f)}, {0, y});
+// A result row hangs in the rows' stack and scales in about its centre.
+ScoreResultItemUI& ResultRow(Transform& parent, const std::string& name) {
+    UIRect& row = PlaceRect(parent, name, {0.5f, 1.f}, {Em(14), kResultRowHeight});
     auto& bg = row.gameObject().AddComponent<UIImage>();
     bg.color = glm::vec4(kInk.r, kInk.g, kInk.b, 0.12f);
     bg.cornerRadius = Em(0.5f);
@@ -122,13 +125,12 @@ MatchHud BuildMatchHud(const Catalogue& catalogue, Transform& confettiParent) {
     BuildJoystick(root);
     hud.tooHeavyText.Reset(&TooHeavy(root));
 
-    // Mission popup.
+    // Mission popup: the sentence stays on one line, at full size up to a two-digit level, smaller beyond.
     GameObject* content = nullptr;
-    auto& mission = PopupRoot<BasePopup>(root, "PopupMission", content, {Em(16), Em(9)});
+    auto& mission = PopupRoot<BasePopup>(root, "PopupMission", content, {Em(18), Em(9)});
     Text(content->transform(), "Title", "Mission", Em(1.4f), {0.5f, 0.82f}, {Em(12), Em(2)}, kOrange);
     UIText& missionText =
-        Text(content->transform(), "MissionText", "", Em(0.9f), {0.5f, 0.52f}, {Em(14), Em(3.5f)}, kInk, false);
-    missionText.wrap = true;
+        Text(content->transform(), "MissionText", "", Em(0.9f), {0.5f, 0.52f}, {Em(16.5f), Em(2.5f)}, kInk, false);
     hud.missionText.Reset(&missionText);
     Button& confirm = UIFactory::CreateButton(content->transform(), HudNames::kConfirmButton, "Play", kGreen);
     confirm.GetComponent<UIRect>()->Place({0.5f, 0.16f}, {Em(7), Em(2.2f)});
@@ -149,29 +151,40 @@ MatchHud BuildMatchHud(const Catalogue& catalogue, Transform& confettiParent) {
     winRoot.gameObject().SetActive(false);
     hud.popupWin.Reset(&win);
 
-    // Result popup.
-    auto& result = PopupRoot<PopupResult>(root, "PopupResult", content, {Em(17), Em(20)});
+    // Result popup, laid out from its top: the title with the stamp's place at its right, the podium rows
+    // and the player's own rank stacked below (hidden rows take no room), the button at the bottom. The
+    // two background heights fit three podium rows, and for a loss the rank row too.
+    constexpr float kRowsTop = Em(3.7f), kButtonRoom = Em(3.7f);  // the button's height with its margins
+    constexpr float kRowPitch = kResultRowHeight + kResultRowSpacing;
+    constexpr float kPodiumHeight = kRowsTop + 3 * kRowPitch - kResultRowSpacing + kButtonRoom;
+    auto& result = PopupRoot<PopupResult>(root, "PopupResult", content, {Em(17), kPodiumHeight});
     result.background.Reset(content->GetComponent<UIRect>());
-    result.positions = {{Em(17), 0.f}, {Em(21), -Em(1)}};
-    Text(content->transform(), "Title", "Result", Em(1.5f), {0.5f, 0.9f}, {Em(12), Em(2)}, kOrange);
+    result.positions = {{kPodiumHeight, 0.f}, {kPodiumHeight + kRowPitch, 0.f}};
+    result.rowPitch = kRowPitch;
+    UIText& title = Text(content->transform(), "Title", "Result", Em(1.5f), {0.5f, 1.f}, {Em(12), Em(2)}, kOrange);
+    title.GetComponent<UIRect>()->SetAnchoredPosition({0.f, -Em(1.9f)});
+    UIRect& rowStack = PlaceRect(content->transform(), "Rows", {0.5f, 1.f}, {Em(14), 3 * kRowPitch});
+    rowStack.pivot = {0.5f, 1.f};
+    rowStack.SetAnchoredPosition({0.f, -kRowsTop});
+    rowStack.gameObject().AddComponent<StackLayout>().spacing = kResultRowSpacing;
     for (int i = 0; i < 3; ++i)
-        result.scoreResultItemUis.emplace_back(
-            &ResultRow(content->transform(), fmt::format("Row{}", i + 1), Em(4.5f) - Em(2.2f) * static_cast<float>(i)));
-    result.myRankItem.Reset(&ResultRow(content->transform(), "MyRankItem", -Em(2.6f)));
-    UIImage& stamp = UIFactory::CreatePanel(content->transform(), "LoseTag", glm::vec4(0, 0, 0, 0), Em(0.4f));
-    stamp.GetComponent<UIRect>()->Place({0.78f, 0.78f}, {Em(5), Em(2.2f)});
+        result.scoreResultItemUis.emplace_back(&ResultRow(rowStack.transform(), fmt::format("Row{}", i + 1)));
+    result.myRankItem.Reset(&ResultRow(rowStack.transform(), "MyRankItem"));
+    UIImage& stamp = UIFactory::CreatePanel(content->transform(), "LoseTag", Colors::clear, Em(0.4f));
+    stamp.GetComponent<UIRect>()->Place({0.8f, 1.f}, {Em(4.6f), Em(2.f)}, {0.f, -Em(1.9f)});
     stamp.outlineWidth = Em(0.15f);
     stamp.outlineColor = kVermillion;
     stamp.raycastTarget = false;
-    Text(stamp.transform(), "LoseText", "LOSE", Em(1.3f), {0.5f, 0.5f}, {Em(4.5f), Em(2)}, kVermillion, false);
+    Text(stamp.transform(), "LoseText", "LOSE", Em(1.2f), {0.5f, 0.5f}, {Em(4.1f), Em(1.8f)}, kVermillion, false);
     result.loseTag.Reset(&stamp.gameObject());
+    const glm::vec2 buttonSize{Em(9), Em(2.2f)}, buttonPos{0.f, Em(1.6f)};
     Button& next = UIFactory::CreateButton(content->transform(), HudNames::kNextLevelButton, "Next level", kGreen);
-    next.GetComponent<UIRect>()->Place({0.5f, 0.09f}, {Em(9), Em(2.2f)});
+    next.GetComponent<UIRect>()->Place({0.5f, 0.f}, buttonSize, buttonPos);
     next.onClick = [] {
         if (GameController* gc = Gc()) gc->NextLevel();
     };
     Button& retry = UIFactory::CreateButton(content->transform(), HudNames::kRetryButton, "Retry", kOrange);
-    retry.GetComponent<UIRect>()->Place({0.5f, 0.09f}, {Em(9), Em(2.2f)});
+    retry.GetComponent<UIRect>()->Place({0.5f, 0.f}, buttonSize, buttonPos);
     retry.onClick = [] {
         if (GameController* gc = Gc()) gc->OnRestartButtonClick();
     };

@@ -51,7 +51,8 @@ Coroutine PopupResult::RunAnim(bool hasMe, std::vector<Team*> top) {
     if (retryButton) retryButton->SetActive(false);
     size_t layout = hasMe ? 0 : 1;
     if (UIRect* bg = background.get(); bg && layout < positions.size()) {
-        bg->sizeDelta.y = positions[layout].x;
+        const size_t emptyRows = scoreResultItemUis.size() > top.size() ? scoreResultItemUis.size() - top.size() : 0;
+        bg->sizeDelta.y = positions[layout].x - rowPitch * static_cast<float>(emptyRows);
         glm::vec2 p = bg->anchoredPosition();
         bg->SetAnchoredPosition({p.x, positions[layout].y});
     }

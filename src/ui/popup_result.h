@@ -23,6 +23,8 @@ public:
     Ref<UIRect> background;
     Ref<ParticleSystem> confettiPs;
     std::vector<glm::vec2> positions;  // (height, vertical position): 0 podium finish, 1 otherwise
+    // The room one podium row takes; a podium short of three teams gives its empty rows' room back.
+    float rowPitch = 0;
 
     static constexpr float kRowSeconds = 0.5f;
     static constexpr float kRowSpacing = 0.3f;

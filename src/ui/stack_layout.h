@@ -1,5 +1,7 @@
 #pragma once
-// Stacks its children top to bottom in sibling order (the scoreboard's rows), after every frame.
+// Stacks its children top to bottom in sibling order (the scoreboard's rows, the result's rows), after
+// every frame. Inactive children take no room. Children hang from the top of this element; a child's
+// pivot may sit anywhere in it (rows that scale in about their centre).
 #include "platform/core/object.h"
 
 class UIRect;

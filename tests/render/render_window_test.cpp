@@ -12,8 +12,11 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 
+#include "content/catalogue.h"
+#include "match/game_controller.h"
 #include "platform/core/engine.h"
 #include "platform/render/renderer.h"
+#include "platform/render/ui_painter.h"
 #include "platform/render/window.h"
 #include "platform/ui/line_renderer.h"
 #include "platform/ui/model_renderer.h"
@@ -22,6 +25,7 @@
 #include "platform/ui/ui_factory.h"
 #include "platform/ui/ui_system.h"
 #include "platform/ui/visual_system.h"
+#include "scenes/match_hud.h"
 
 namespace {
 const Color kBackground{0.2f, 0.3f, 0.5f, 1};
@@ -203,6 +207,52 @@ TEST_F(RenderWindow, DrawsModelsPanelAndTextAndSavesAnUprightScreenshot) {
         EXPECT_EQ(glm::ivec3(p[0], p[1], p[2]), glm::ivec3(gl)) << "row " << y;
     }
     stbi_image_free(img);
+    window.Present();
+}
+
+// The mission sentence keeps to one line of the popup at full size for every level a nest table of up
+// to 99 levels can name; a longer one shrinks on that line.
+TEST(MissionPopup, ATwoDigitLevelFitsTheSentenceAtFullSize) {
+    Engine::Reset();
+    ImFontAtlas atlas;
+    FontSet fonts;
+    std::string error;
+    ASSERT_TRUE(fonts.Load(atlas, &error)) << error;
+    UIPainter painter(fonts);
+    MatchHud hud = BuildMatchHud(Catalogue{}, Engine::Get().CreateObject("Camera").transform());
+    const UIText& text = *hud.missionText;
+    EXPECT_FALSE(text.wrap);
+    EXPECT_TRUE(text.shrinkToFit);
+    TextStyle style;
+    style.size = text.fontSize;  // reference units: the canvas at its own size
+    style.bold = text.bold;
+    const float width = painter.MeasureText(fmt::format(fmt::runtime(GameController::kMissionText), 99), style).x;
+    EXPECT_LE(width, text.GetComponent<UIRect>()->sizeDelta.x);
+    Engine::Reset();
+}
+
+// A stamp's frame: a clear fill with an outline draws the outline and leaves the inside see-through.
+TEST_F(RenderWindow, AClearPanelWithAnOutlineDrawsItsOutlineOnly) {
+    MakeCamera();
+    const Color frame{0.84f, 0.37f, 0.f, 1};
+    GameObject& canvas = UIFactory::CreateCanvas("HUD");
+    UIImage& stamp = UIFactory::CreatePanel(canvas.transform(), "Stamp", Colors::clear, Em(0.4f));
+    stamp.GetComponent<UIRect>()->SetAnchors({0.2f, 0.4f}, {0.8f, 0.6f});
+    stamp.GetComponent<UIRect>()->sizeDelta = {0, 0};
+    stamp.outlineWidth = Em(0.4f);
+    stamp.outlineColor = frame;
+    Frames(2);
+    Renderer* r = Renderer::Active();
+    ASSERT_NE(r, nullptr);
+    const int w = Screen::width, h = Screen::height;
+    const float pixelsPerUnit = std::min(static_cast<float>(w) / 1080.f, static_cast<float>(h) / 1920.f);
+    const int border = std::max(1, static_cast<int>(Em(0.2f) * pixelsPerUnit));  // half the outline's width
+    glm::ivec4 left = r->ReadPixel(static_cast<int>(w * 0.2f) + border, h / 2);
+    glm::ivec4 top = r->ReadPixel(w / 2, static_cast<int>(h * 0.6f) - border);
+    EXPECT_TRUE(Near(left, frame)) << "left edge " << left.r << "," << left.g << "," << left.b;
+    EXPECT_TRUE(Near(top, frame)) << "top edge " << top.r << "," << top.g << "," << top.b;
+    glm::ivec4 inside = r->ReadPixel(w / 2, h / 2);
+    EXPECT_TRUE(Near(inside, kBackground)) << "inside " << inside.r << "," << inside.g << "," << inside.b;
     window.Present();
 }
 

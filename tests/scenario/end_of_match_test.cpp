@@ -7,6 +7,7 @@
 #include "ui/score_board.h"
 #include "ui/score_result_item_ui.h"
 #include "platform/ui/particle_system.h"
+#include "platform/ui/ui_system.h"
 #include "platform/ui/ui_text.h"
 
 namespace {
@@ -14,6 +15,43 @@ namespace {
 constexpr int kLevel = 5;
 
 bool Shown(const Ref<GameObject>& go) { return go && go->activeInHierarchy(); }
+
+// The finished popup laid out on a 1080 x 1920 screen (reference units, y up): what a person sees
+// between its parts.
+struct ResultLayout {
+    explicit ResultLayout(PopupResult& popup) {
+        UISystem::Get().UpdateLayout({1080.f, 1920.f});
+        panel = Laid(popup.background->gameObject());
+        for (auto& row : popup.scoreResultItemUis)
+            if (row->gameObject().activeInHierarchy()) rows.push_back(Laid(row->gameObject()));
+        if (popup.myRankItem->gameObject().activeInHierarchy()) rows.push_back(Laid(popup.myRankItem->gameObject()));
+        for (const Ref<GameObject>& b : {popup.nextLvButton, popup.retryButton})
+            if (Shown(b)) button = Laid(*b);
+        if (Shown(popup.loseTag)) stamp = Laid(*popup.loseTag);
+    }
+    static Rect Laid(const GameObject& go) {
+        const UINode* n = UISystem::Get().FindNode(go);
+        EXPECT_NE(n, nullptr) << go.name << " was not laid out";
+        return n ? n->screenRect : Rect{};
+    }
+    static bool Overlap(const Rect& a, const Rect& b) {
+        return a.x < b.xMax() && b.x < a.xMax() && a.y < b.yMax() && b.y < a.yMax();
+    }
+    // The button sits right under the last row shown, inside the panel, with nothing hidden between.
+    void ExpectButtonRightBelowTheRows(size_t shownRows) const {
+        ASSERT_EQ(rows.size(), shownRows);
+        ASSERT_GT(button.height, 0) << "no button shown";
+        for (size_t i = 1; i < rows.size(); ++i) EXPECT_LT(rows[i].yMax(), rows[i - 1].y) << "row " << i;
+        const float gap = rows.back().y - button.yMax();
+        EXPECT_GT(gap, Em(0.3f));
+        EXPECT_LT(gap, Em(1.5f)) << "an empty band of " << gap / Em(1) << " em above the button";
+        EXPECT_GT(button.y - panel.y, Em(0.3f));
+        EXPECT_LT(button.y - panel.y, Em(1.2f)) << "the panel reaches far below its button";
+        EXPECT_GT(panel.yMax() - rows.front().yMax(), Em(2.5f)) << "no room for the title above the rows";
+    }
+    Rect panel, button, stamp;
+    std::vector<Rect> rows;
+};
 
 struct EndWorld : MatchWorld {
     EndWorld() {
@@ -66,6 +104,8 @@ TEST(EndOfMatch, PlayerThirdAfterTwoBotsWinsTheLevel) {
     EXPECT_FALSE(Shown(w.result().myRankItem->gameObject()));
     EXPECT_TRUE(w.result().confettiPs->IsAlive());
     EXPECT_NE(FindButton(HudNames::kNextLevelButton), nullptr);
+    w.Advance(0.5);  // the last row's scale-in ends
+    ResultLayout(w.result()).ExpectButtonRightBelowTheRows(3);
 }
 
 TEST(EndOfMatch, ThreeBotsFirstLoseAndTheResultOpensASecondLater) {
@@ -95,6 +135,12 @@ TEST(EndOfMatch, ThreeBotsFirstLoseAndTheResultOpensASecondLater) {
     w.Advance(0.6);
     EXPECT_TRUE(Shown(w.result().retryButton));
     EXPECT_FALSE(Shown(w.result().nextLvButton));
+    // The player's rank row under the podium, the stamp in the panel clear of every row.
+    ResultLayout layout(w.result());
+    layout.ExpectButtonRightBelowTheRows(4);
+    ASSERT_GT(layout.stamp.height, 0);
+    EXPECT_TRUE(layout.panel.Contains(layout.stamp.min()) && layout.panel.Contains(layout.stamp.min() + layout.stamp.size()));
+    for (const Rect& row : layout.rows) EXPECT_FALSE(ResultLayout::Overlap(layout.stamp, row));
 }
 
 TEST(EndOfMatch, ACompletedBotLeavesTheFieldButItsNestStays) {
@@ -146,4 +192,6 @@ TEST(EndOfMatch, ATwoTeamMatchShowsTwoPodiumRows) {
     EXPECT_FALSE(result.scoreResultItemUis[2]->gameObject().activeSelf());
     EXPECT_EQ(result.scoreResultItemUis[1]->rankText->text, "#2");
     EXPECT_TRUE(result.nextLvButton->activeSelf());
+    // The missing third place leaves no gap.
+    ResultLayout(result).ExpectButtonRightBelowTheRows(2);
 }

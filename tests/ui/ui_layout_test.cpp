@@ -149,6 +149,28 @@ TEST(RichText, ClosingATagRestoresOnlyWhatItChanged) {
     EXPECT_EQ(runs[1].color, Color(0, 1, 0, 1));
 }
 
+TEST(RichText, ACacheParsesOncePerChangeOfItsText) {
+    RichTextCache cache;
+    const std::string lv3 = "Build up to <color=red>LV.3</color> <b>now</b>";
+    for (int frame = 0; frame < 5; ++frame) cache.Runs(lv3);
+    EXPECT_EQ(cache.parses(), 1);
+    const std::vector<TextRun>& runs = cache.Runs(lv3);
+    ASSERT_EQ(runs.size(), 4u);
+    // The neutral base: the drawing style fills in what no tag set.
+    EXPECT_FALSE(runs[0].colored);
+    EXPECT_EQ(runs[0].size, -1);
+    EXPECT_FALSE(runs[0].bold);
+    EXPECT_TRUE(runs[1].colored);
+    EXPECT_EQ(runs[1].color, Color(1, 0, 0, 1));
+    EXPECT_FALSE(runs[2].colored);  // the colour closed before the space
+    EXPECT_TRUE(runs[3].bold);
+
+    // A change of the same length is a change; so is going back to an earlier text.
+    EXPECT_EQ(cache.Runs("Build up to <color=red>LV.4</color> <b>now</b>").at(1).text, "LV.4");
+    EXPECT_EQ(cache.Runs(lv3).at(1).text, "LV.3");
+    EXPECT_EQ(cache.parses(), 3);
+}
+
 TEST(UITextFormat, NumberedPlaceholdersAndBadRuntimeFormats) {
     Engine::Reset();
     GameObject& go = Engine::Get().CreateObject("T");

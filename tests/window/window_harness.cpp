@@ -229,6 +229,20 @@ std::vector<float> Picture::Bands(const Box& box, Rgb colour, int tolerance, dou
     return Runs(rows, s.y0, 1, static_cast<int>(minHeight * scaleY_), scaleY_);
 }
 
+std::optional<Box> Picture::Extent(const Box& box, const std::function<bool(Rgb)>& test) const {
+    Span s = Pixels(box);
+    int x0 = s.x1, y0 = s.y1, x1 = -1, y1 = -1;
+    for (int y = s.y0; y < s.y1; ++y)
+        for (int x = s.x0; x < s.x1; ++x)
+            if (test(Pixel(x, y))) {
+                x0 = std::min(x0, x), x1 = std::max(x1, x + 1);
+                y0 = std::min(y0, y), y1 = std::max(y1, y + 1);
+            }
+    if (x1 < 0) return std::nullopt;
+    return Box{static_cast<float>(x0) / scaleX_, static_cast<float>(y0) / scaleY_, static_cast<float>(x1) / scaleX_,
+               static_cast<float>(y1) / scaleY_};
+}
+
 double DifferingShare(const Picture& a, const Picture& b, const Box& box, int tolerance) {
     if (a.width() != b.width() || a.height() != b.height()) return 1.0;
     // Walk in window units at pixel density; both pictures share the scale.

@@ -49,6 +49,8 @@ public:
     std::vector<float> WhiteTextLines(const Box& box, int level = 240, float gap = 3.f, float minHeight = 5.f) const;
     // Runs of pixel rows where most of the box's width is near `colour` (bands such as table rows).
     std::vector<float> Bands(const Box& box, Rgb colour, int tolerance, double rowShare, float minHeight) const;
+    // The smallest box around the box's pixels that pass `test` (how far a text spreads); nullopt if none do.
+    std::optional<Box> Extent(const Box& box, const std::function<bool(Rgb)>& test) const;
 
 private:
     struct Span {

@@ -19,6 +19,7 @@ const Rgb kRibbon = Hex("#E69F00");
 const Rgb kGreen = Hex("#009E73");
 const Rgb kVermillion = Hex("#D55E00");
 const Rgb kResultRow = Hex("#E8DCC8");  // the ink at 12 % over the panel
+const Rgb kInk = Hex("#3B2A1A");
 
 // Layout of the HUD in window units (a 1080 x 1920 canvas drawn at half size). Colour boxes sit in
 // the margins of panels and buttons, clear of their text and rounded corners.
@@ -26,14 +27,15 @@ const Box kScreen{0, 0, 540, 960};
 const Box kRibbonMargin{36, 110, 62, 160};        // the tutorial's guide ribbon
 const Box kHandCircle = Box::Around(270, 657, 30, 30);
 const Box kTutorialNextMargin{170, 752, 205, 784};  // the tutorial's next-level button
-const Box kMissionMargin{84, 400, 100, 570};
-const Box kMissionPanel{78, 372, 462, 588};
+const Box kMissionMargin{60, 400, 76, 570};
+const Box kMissionPanel{54, 372, 486, 588};
+const Box kMissionSentence{60, 432, 480, 527};  // between the title and the Play button
 const Box kBelowPopups{0, 720, 540, 960};
 const Box kWinBannerMargin{90, 335, 130, 395};
-const Box kResultMargin{72, 300, 98, 660};
+const Box kResultMargin{72, 370, 98, 590};  // inside the panel of two, three or four rows
+const Box kResultInside{72, 350, 468, 610};
 const Box kResultRows{110, 340, 300, 580};  // left part of the rows, clear of the stamp
-const Box kLoseStamp = Box::Around(384, 366, 110, 50);
-const Box kResultNextMargin{170, 630, 200, 664};
+const Box kResultButtonColumn{170, 350, 200, 660};  // the left part of the button, clear of its label
 
 // The loading overlay's warm gradient runs from #F4A259 at the top to #E07A5F at the bottom.
 double WarmShare(const Picture& p, const Box& box) {
@@ -198,6 +200,15 @@ bool HasOneNameRowPerTeam(const Picture& board, int teams) {
     return static_cast<int>(board.WhiteTextLines(Box{10, top, 108, bottom}, 212).size()) == teams;
 }
 
+// The mission sentence reads on one line: its ink is one text line high and spreads wide.
+void ExpectMissionOnOneLine(const Picture& p, const std::string& shot) {
+    auto ink = p.Extent(kMissionSentence, [](Rgb c) { return Near(c, kInk, 50); });
+    ASSERT_TRUE(ink) << shot << ": no mission sentence in the popup";
+    EXPECT_LT(ink->y1 - ink->y0, 28) << shot << ": the mission sentence spans y " << ink->y0 << " to " << ink->y1
+                                     << ", more than one line";
+    EXPECT_GT(ink->x1 - ink->x0, 280) << shot << ": the mission sentence is only " << ink->x1 - ink->x0 << " wide";
+}
+
 void ExpectOneNameRowPerTeam(const Picture& board, int teams, const std::string& shot) {
     auto [top, bottom] = ScoreboardExtent(board);
     ASSERT_GT(bottom - top, 30) << shot << ": no scoreboard panel found at the top left";
@@ -244,6 +255,7 @@ TEST_F(WindowRunTest, TutorialByTouchThenLevelOne) {
     auto plain = Load(*run, "level_plain.png");
     if (mission && plain) {
         EXPECT_GT(mission->Share(kMissionMargin, kPanel, 12), 0.8) << "level_mission.png: the mission popup should show";
+        ExpectMissionOnOneLine(*mission, "level_mission.png");
         EXPECT_LT(plain->Share(kMissionMargin, kPanel, 12), 0.1) << "level_plain.png: Play should have closed the popup";
         EXPECT_GT(DifferingShare(*mission, *plain, kMissionPanel, 40), 0.6);
     }
@@ -260,6 +272,7 @@ TEST_F(WindowRunTest, MissionPopupAndScoreboardOfABigLevel) {
     auto plain = Load(*run, "plain.png");
     ASSERT_TRUE(mission && plain);
     EXPECT_GT(mission->Share(kMissionMargin, kPanel, 12), 0.8) << "mission.png: the mission popup should show";
+    ExpectMissionOnOneLine(*mission, "mission.png");
     EXPECT_LT(plain->Share(kMissionMargin, kPanel, 12), 0.1) << "plain.png: Play should have closed the popup";
     EXPECT_GT(DifferingShare(*mission, *plain, kMissionPanel, 40), 0.6)
         << "the popup's region should differ from the plain scene";
@@ -293,7 +306,7 @@ TEST_F(WindowRunTest, AutoplayedLevelOneEndsInTheResultPopup) {
         if (popupFrames == 0 && p->Share(kWinBannerMargin, kRibbon, 30) > 0.8) keep = ++bannerFrames == 1;
         if (p->Share(kResultMargin, kPanel, 12) > 0.8) {
             if (++popupFrames == 1) keep = true;
-            if (withButton.empty() && p->Share(kResultNextMargin, kGreen, 30) > 0.8) {
+            if (withButton.empty() && !p->Bands(kResultButtonColumn, kGreen, 30, 0.8, 20).empty()) {
                 withButton = name;
                 keep = true;
             }
@@ -312,8 +325,14 @@ TEST_F(WindowRunTest, AutoplayedLevelOneEndsInTheResultPopup) {
     std::vector<float> rows = result->Bands(kResultRows, kResultRow, 10, 0.6, 20);
     std::string where;
     for (float y : rows) where += " " + std::to_string(static_cast<int>(y));
-    EXPECT_EQ(rows.size(), 2u) << withButton << ": the podium of a two-colony match should show two rows; rows at y ="
+    ASSERT_EQ(rows.size(), 2u) << withButton << ": the podium of a two-colony match should show two rows; rows at y ="
                                << where;
-    EXPECT_LT(result->Share(kLoseStamp, kVermillion, 40), 0.02)
+    // Neither the missing third place nor the hidden rank row of a loss leaves a band above the button.
+    std::vector<float> button = result->Bands(kResultButtonColumn, kGreen, 30, 0.8, 20);
+    ASSERT_EQ(button.size(), 1u) << withButton << ": no single next-level button";
+    EXPECT_GT(button[0] - rows.back(), 50) << withButton << ": the button overlaps the last row";
+    EXPECT_LT(button[0] - rows.back(), 96) << withButton << ": an empty band between the last row (y " << rows.back()
+                                           << ") and the button (y " << button[0] << ")";
+    EXPECT_LT(result->Share(kResultInside, kVermillion, 40), 0.002)
         << withButton << ": the player won, yet the popup carries the LOSE stamp";
 }

@@ -61,15 +61,17 @@ ImFont* FontSet::Pick(float pixels, bool bold) const {
     return set[kSizes - 1];
 }
 
-void UIPainter::MakeSpans(std::string_view text, const TextStyle& st) {
+void UIPainter::MakeSpans(std::string_view text, const TextStyle& st, RichTextCache* parsed) {
     spans_.clear();
     if (!st.richText || text.find('<') == std::string_view::npos) {
         spans_.push_back({text, st.color, st.size, st.bold});
         return;
     }
     // Tag sizes are in the text's own units; base spans keep the style's pixel size.
-    runs_ = ParseRichText(text, st.color, -1, st.bold);
-    for (auto& r : runs_) spans_.push_back({r.text, r.color, r.size < 0 ? st.size : r.size * st.tagScale, r.bold});
+    for (const TextRun& r : (parsed ? parsed : &scratch_)->Runs(text)) {
+        Color c = r.colored ? Color(r.color.r, r.color.g, r.color.b, r.color.a * st.color.a) : st.color;
+        spans_.push_back({r.text, c, r.size < 0 ? st.size : r.size * st.tagScale, r.bold || st.bold});
+    }
 }
 
 void UIPainter::LayoutLines(float scale, float maxWidth, bool wrap) {
@@ -132,7 +134,7 @@ void UIPainter::LayoutLines(float scale, float maxWidth, bool wrap) {
 }
 
 glm::vec2 UIPainter::MeasureText(std::string_view text, const TextStyle& style) {
-    MakeSpans(text, style);
+    MakeSpans(text, style, nullptr);
     LayoutLines(1, FLT_MAX, false);
     glm::vec2 size{0, 0};
     for (auto& l : lines_) {
@@ -142,9 +144,10 @@ glm::vec2 UIPainter::MeasureText(std::string_view text, const TextStyle& style) 
     return size;
 }
 
-void UIPainter::DrawText(ImDrawList& dl, const Rect& r, std::string_view text, const TextStyle& st) {
+void UIPainter::DrawText(ImDrawList& dl, const Rect& r, std::string_view text, const TextStyle& st,
+                         RichTextCache* parsed) {
     if (text.empty() || st.color.a <= 0) return;
-    MakeSpans(text, st);
+    MakeSpans(text, st, parsed);
     const bool wrap = st.wrap && r.width > 0;
     float scale = 1;
     auto measure = [&](float s) {
@@ -280,7 +283,10 @@ void UIPainter::PaintUI(ImDrawList& dl, const std::vector<UINode>& nodes, glm::v
     for (const UINode& n : nodes) {
         if (n.alpha <= 0.001f) continue;
         int first = dl.VtxBuffer.Size;
-        if (n.image && n.image->enabled && n.image->color.a > 0) PaintImage(dl, n, *n.image, screen);
+        // A clear fill with an outline (a stamp, a frame) still draws its outline.
+        const UIImage* img = n.image;
+        if (img && img->enabled && (img->color.a > 0 || (img->outlineWidth > 0 && img->outlineColor.a > 0)))
+            PaintImage(dl, n, *img, screen);
         if (n.text && n.text->enabled && !n.text->text.empty()) {
             const UIText& t = *n.text;
             const Rect& sr = n.screenRect;
@@ -299,7 +305,7 @@ void UIPainter::PaintUI(ImDrawList& dl, const std::vector<UINode>& nodes, glm::v
                 st.lineSpacing = t.lineSpacing;
                 st.outline = t.outline ? t.outlineWidth * s : 0;
                 st.outlineColor = t.outlineColor;
-                DrawText(dl, gr, t.text, st);
+                DrawText(dl, gr, t.text, st, &t.parsedText());
             }
         }
         if (n.rotation != 0 && dl.VtxBuffer.Size > first) {
@@ -342,7 +348,7 @@ void UIPainter::PaintWorldTexts(ImDrawList& dl, const Camera& cam, glm::vec2 scr
         st.alignment = t->anchor;
         st.outline = t->outline ? std::max(1.f, px * 0.06f) : 0;
         st.outlineColor = t->outlineColor;
-        DrawText(dl, Rect{p.x, screen.y - p.y, 0, 0}, t->text, st);
+        DrawText(dl, Rect{p.x, screen.y - p.y, 0, 0}, t->text, st, &t->parsedText());
     }
 }
 

@@ -49,7 +49,9 @@ public:
     void PaintWorldTexts(ImDrawList& dl, const Camera& cam, glm::vec2 screen);
     void PaintJoysticks(ImDrawList& dl);
     // A text laid out in a GUI rectangle (x, y top-left); a zero-size rectangle anchors at its point.
-    void DrawText(ImDrawList& dl, const Rect& guiRect, std::string_view text, const TextStyle& style);
+    // A label drawn every frame passes its own cache, so its tags are parsed once per change.
+    void DrawText(ImDrawList& dl, const Rect& guiRect, std::string_view text, const TextStyle& style,
+                  RichTextCache* parsed = nullptr);
     // Width and height of a text as DrawText lays it out without wrapping.
     glm::vec2 MeasureText(std::string_view text, const TextStyle& style);
 
@@ -72,12 +74,12 @@ private:
         size_t first = 0, count = 0;  // into segments_
         float width = 0, height = 0;
     };
-    void MakeSpans(std::string_view text, const TextStyle& style);
+    void MakeSpans(std::string_view text, const TextStyle& style, RichTextCache* parsed);
     void LayoutLines(float scale, float maxWidth, bool wrap);
     void PaintImage(ImDrawList& dl, const UINode& n, const UIImage& img, glm::vec2 screen);
 
     const FontSet& fonts_;
-    std::vector<TextRun> runs_;
+    RichTextCache scratch_;  // texts without a cache of their own (immediate-mode labels, the overlay)
     std::vector<Span> spans_;
     std::vector<Segment> segments_;
     std::vector<Line> lines_;

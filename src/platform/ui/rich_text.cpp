@@ -37,6 +37,7 @@ struct State {
     float size;
     int bold;
     int italic;
+    bool colored;
 };
 enum class Kind { Color, Size, Bold, Italic };
 }  // namespace
@@ -44,11 +45,11 @@ enum class Kind { Color, Size, Bold, Italic };
 std::vector<TextRun> ParseRichText(std::string_view text, Color baseColor, float baseSize, bool baseBold) {
     std::vector<TextRun> runs;
     std::vector<std::pair<Kind, State>> stack;  // state to restore when the tag closes
-    State st{baseColor, baseSize, baseBold ? 1 : 0, 0};
+    State st{baseColor, baseSize, baseBold ? 1 : 0, 0, false};
     std::string cur;
     auto flush = [&] {
         if (cur.empty()) return;
-        runs.push_back({std::move(cur), st.color, st.size, st.bold > 0, st.italic > 0});
+        runs.push_back({std::move(cur), st.color, st.size, st.bold > 0, st.italic > 0, st.colored});
         cur.clear();
     };
     size_t i = 0;
@@ -65,6 +66,7 @@ std::vector<TextRun> ParseRichText(std::string_view text, Color baseColor, float
                         flush();
                         stack.push_back({Kind::Color, st});
                         next.color = Color(c.r, c.g, c.b, c.a * baseColor.a);
+                        next.colored = true;
                         handled = true;
                     }
                 } else if (tag.rfind("size=", 0) == 0) {
@@ -89,7 +91,10 @@ std::vector<TextRun> ParseRichText(std::string_view text, Color baseColor, float
                         State restored = stack[s].second;
                         // Tags opened inside keep their own effect on other properties.
                         switch (k) {
-                            case Kind::Color: next.color = restored.color; break;
+                            case Kind::Color:
+                                next.color = restored.color;
+                                next.colored = restored.colored;
+                                break;
                             case Kind::Size: next.size = restored.size; break;
                             case Kind::Bold: next.bold = restored.bold; break;
                             case Kind::Italic: next.italic = restored.italic; break;
@@ -111,6 +116,14 @@ std::vector<TextRun> ParseRichText(std::string_view text, Color baseColor, float
     }
     flush();
     return runs;
+}
+
+const std::vector<TextRun>& RichTextCache::Runs(std::string_view text) {
+    if (parses_ > 0 && text == source_) return runs_;
+    source_.assign(text);
+    runs_ = ParseRichText(text, Colors::white, -1, false);
+    ++parses_;
+    return runs_;
 }
 
 std::string StripRichText(std::string_view text) {

@@ -27,4 +27,9 @@ public:
         text = fmt::format(f, std::forward<A>(a)...);
     }
     std::string plainText() const { return richText ? StripRichText(text) : text; }
+    // The parsed tags of `text`, kept until the text changes; the painter reads it every frame.
+    RichTextCache& parsedText() const { return parsedText_; }
+
+private:
+    mutable RichTextCache parsedText_;
 };

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/ui/graphic.h"
+#include "platform/ui/rich_text.h"
 #include "platform/ui/ui_rect.h"
 
 enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
@@ -41,4 +42,9 @@ public:
     }
     // The text as shown, without its tags.
     std::string plainText() const;
+    // The parsed tags of `text`, kept until the text changes; the painter reads it every frame.
+    RichTextCache& parsedText() const { return parsedText_; }
+
+private:
+    mutable RichTextCache parsedText_;
 };
