@@ -131,8 +131,8 @@ GameObject& BuildMap(const SceneValues& values) {
 }
 
 // Ants steer after their agents' next positions with smoothing, so the crowd need not move every frame:
-// 20 updates a second keep a few hundred ants within a phone's frame budget.
-constexpr float kCrowdUpdateInterval = 0.05f;
+// 15 updates a second keep a few hundred ants within a phone's frame budget.
+constexpr float kCrowdUpdateInterval = 1.f / 15.f;
 
 void InstallNavMesh(glm::vec2 groundSize, float agentRadius) {
     NavSystem::Get().settings.updateInterval = kCrowdUpdateInterval;

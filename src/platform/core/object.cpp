@@ -16,10 +16,9 @@ const std::string& Component::name() const { return go_->name; }
 
 void Transform::Changed() {
     ++version_;
-    valid_ = false;
-    inverseValid_ = false;
+    poseValid_ = matrixValid_ = inverseValid_ = false;
     for (Transform* c : children_)
-        if (c->valid_) c->Changed();
+        if (c->poseValid_ || c->matrixValid_) c->Changed();
 }
 
 namespace {
@@ -40,23 +39,31 @@ glm::mat4 AffineProduct(const glm::mat4& a, const glm::mat4& b) {
 }
 }  // namespace
 
-void Transform::Recompute() const {
-    glm::mat4 local = LocalMatrix(localPosition_, localRotation_, localScale_);
+void Transform::RecomputePose() const {
     if (parent_) {
-        world_ = AffineProduct(parent_->localToWorldMatrix(), local);
-        worldRotation_ = parent_->worldRotation_ * localRotation_;
-        lossyScale_ = parent_->lossyScale_ * localScale_;
+        // The position is the parent's matrix applied to the local position, as the full product would give.
+        const glm::mat4& m = parent_->localToWorldMatrix();
+        worldPosition_ = glm::vec3(m[0]) * localPosition_.x + glm::vec3(m[1]) * localPosition_.y +
+                         glm::vec3(m[2]) * localPosition_.z + glm::vec3(m[3]);
+        worldRotation_ = parent_->rotation() * localRotation_;
+        lossyScale_ = parent_->lossyScale() * localScale_;
     } else {
-        world_ = local;
+        worldPosition_ = localPosition_;
         worldRotation_ = localRotation_;
         lossyScale_ = localScale_;
     }
-    valid_ = true;
+    poseValid_ = true;
+}
+
+void Transform::RecomputeMatrix() const {
+    glm::mat4 local = LocalMatrix(localPosition_, localRotation_, localScale_);
+    world_ = parent_ ? AffineProduct(parent_->localToWorldMatrix(), local) : local;
+    matrixValid_ = true;
     inverseValid_ = false;
 }
 
 const glm::mat4& Transform::worldToLocalMatrix() const {
-    Refresh();
+    localToWorldMatrix();
     if (!inverseValid_) {
         worldInverse_ = glm::inverse(world_);
         inverseValid_ = true;

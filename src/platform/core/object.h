@@ -65,7 +65,7 @@ public:
     }
     // Grows whenever the world pose may have changed: a move of this transform or of one above it.
     uint32_t version() const {
-        Refresh();
+        RefreshPose();
         return version_;
     }
 
@@ -82,17 +82,17 @@ public:
     void SetAsFirstSibling() { SetSiblingIndex(0); }
 
     glm::vec3 position() const {
-        Refresh();
-        return glm::vec3(world_[3]);
+        RefreshPose();
+        return worldPosition_;
     }
     void SetPosition(const glm::vec3& p);
     glm::quat rotation() const {
-        Refresh();
+        RefreshPose();
         return worldRotation_;
     }
     void SetRotation(const glm::quat& q);
     glm::vec3 lossyScale() const {
-        Refresh();
+        RefreshPose();
         return lossyScale_;
     }
     glm::vec3 eulerAngles() const;  // degrees
@@ -106,7 +106,7 @@ public:
     glm::vec3 up() const { return rotation() * glm::vec3(0, 1, 0); }
 
     const glm::mat4& localToWorldMatrix() const {
-        Refresh();
+        if (!matrixValid_) RecomputeMatrix();
         return world_;
     }
     const glm::mat4& worldToLocalMatrix() const;
@@ -125,21 +125,26 @@ private:
     friend class GameObject;
     friend class Engine;
     void Changed();  // this one and everything below it must recompute
-    void Refresh() const {
-        if (!valid_) Recompute();
+    void RefreshPose() const {
+        if (!poseValid_) RecomputePose();
     }
-    void Recompute() const;
+    void RecomputePose() const;
+    void RecomputeMatrix() const;
 
     glm::vec3 localPosition_{0.f};
     glm::quat localRotation_{1.f, 0.f, 0.f, 0.f};
     glm::vec3 localScale_{1.f};
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
-    // A valid transform has a valid parent, so an invalid one has only invalid transforms below it.
-    mutable bool valid_ = false;
+    // Anything cached on a transform was derived from its ancestors' matrices, so a transform with an
+    // outdated matrix has nothing cached below it. The pose (position, rotation, scale) is cheap to
+    // derive and is what most callers want; the matrix and its inverse are built only when asked for.
+    mutable bool poseValid_ = false;
+    mutable bool matrixValid_ = false;
     mutable bool inverseValid_ = false;
     mutable glm::mat4 world_{1.f};
     mutable glm::mat4 worldInverse_{1.f};
+    mutable glm::vec3 worldPosition_{0.f};
     mutable glm::quat worldRotation_{1.f, 0.f, 0.f, 0.f};
     mutable glm::vec3 lossyScale_{1.f};
     uint32_t version_ = 0;

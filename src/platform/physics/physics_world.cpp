@@ -47,6 +47,10 @@ struct PhysicsWorld::BodyFilter : btOverlapFilterCallback {
         auto* a = static_cast<btCollisionObject*>(p0->m_clientObject);
         auto* b = static_cast<btCollisionObject*>(p1->m_clientObject);
         if (a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject()) return false;
+        // A body with no solid collider touches nothing (it may still fall).
+        if (a->getCollisionShape()->getShapeType() == EMPTY_SHAPE_PROXYTYPE ||
+            b->getCollisionShape()->getShapeType() == EMPTY_SHAPE_PROXYTYPE)
+            return false;
         // The ground is no collider: it meets every dynamic body, whatever the layer matrix says.
         if (a->getUserIndex() == kGroundObject || b->getUserIndex() == kGroundObject) return true;
         return world.LayersCollide(a->getUserIndex2(), b->getUserIndex2());
