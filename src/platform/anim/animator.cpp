@@ -53,7 +53,7 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
     values_.clear();
     state_ = -1;
     if (!controller_) {
-        pose_ = AnimPose{};
+        poseDirty_ = true;
         return;
     }
     for (size_t s = 0; s < controller_->states.size(); ++s) {
@@ -83,7 +83,7 @@ void Animator::ResetToDefaults() {
     blendElapsed_ = blendDuration_ = 0.f;
     pendingState_ = -1;
     enterPending_ = true;
-    UpdatePose();
+    poseDirty_ = true;
 }
 
 void Animator::AttachBehaviour(std::string_view stateName, std::unique_ptr<StateMachineBehaviour> b) {
@@ -241,7 +241,7 @@ void Animator::Switch(int state, float normalizedTime, float fade) {
         fade = pendingFade_;
         pendingState_ = -1;
     }
-    UpdatePose();
+    poseDirty_ = true;
 }
 
 bool Animator::ConditionsHold(const AnimatorTransition& t) const {
@@ -315,7 +315,7 @@ void Animator::Step(float dt) {
     // One transition a step: any-state transitions first, then the current state's in order.
     if (!TryTransition(controller_->anyStateTransitions, previous, true))
         TryTransition(states[static_cast<size_t>(state_)].transitions, previous, false);
-    UpdatePose();
+    poseDirty_ = true;
 }
 
 AnimPose Animator::PoseOf(int state, float normalizedTime) const {
@@ -337,7 +337,8 @@ AnimPose Animator::PoseOf(int state, float normalizedTime) const {
     return p;
 }
 
-void Animator::UpdatePose() {
+void Animator::UpdatePose() const {
+    poseDirty_ = false;
     if (!controller_ || state_ < 0) {
         pose_ = AnimPose{};
         return;

@@ -56,7 +56,11 @@ public:
     AnimatorStateInfo GetCurrentAnimatorStateInfo() const;
     std::string_view currentStateName() const;
     bool IsInTransition() const { return blendDuration_ > 0.f; }
-    const AnimPose& pose() const { return pose_; }
+    // Worked out when read: only drawing needs it.
+    const AnimPose& pose() const {
+        if (poseDirty_) UpdatePose();
+        return pose_;
+    }
 
     // One listener, replaced rather than chained; runs after the state's own behaviours.
     std::function<void(Animator&, const AnimatorStateInfo&)> onStateEnter;
@@ -93,7 +97,7 @@ private:
     void Switch(int state, float normalizedTime, float fade);
     void RunEnterHooks();
     void RunExitHooks();
-    void UpdatePose();
+    void UpdatePose() const;
     bool ConditionsHold(const AnimatorTransition& t) const;
     bool ExitTimeReached(const AnimatorTransition& t, float previous) const;
     bool TryTransition(const std::vector<AnimatorTransition>& list, float previous, bool anyState);
@@ -112,7 +116,8 @@ private:
     int hookDepth_ = 0;
     int pendingState_ = -1;  // a switch asked for from inside a hook, made once the hooks return
     float pendingTime_ = 0.f, pendingFade_ = 0.f;
-    AnimPose pose_;
+    mutable AnimPose pose_;
+    mutable bool poseDirty_ = true;
     mutable std::vector<std::string> warned_;
     bool registered_ = false;
 };

@@ -71,6 +71,8 @@ private:
     WorldShape ws_{};
     glm::vec3 tightMin_{0.f}, tightMax_{0.f};  // bounds of ws_, as the contact grid holds them
     int gridHandle_ = -1;                      // in the contact grid while it takes part in contacts
+    uint32_t syncedVersion_ = 0;               // versions of its transform and its body's at the last sync
+    uint32_t bodySyncedVersion_ = 0;
     std::unique_ptr<btCollisionShape> solidShape_;
     std::unique_ptr<btCollisionObject> staticObject_;  // a body-less solid collider in the dynamics world
 };

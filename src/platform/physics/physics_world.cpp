@@ -310,14 +310,24 @@ void PhysicsWorld::SyncCollider(Collider& c) {
     }
     Transform& t = c.transform();
     Rigidbody* body = c.body_;
+    bool relinked = false;
     if (!c.linked_ || c.linkVersion_ != linkVersion_ || t.parent() != c.parentSeen_) {
         Link(c);
         body = c.GetComponentInParent<Rigidbody>();
         if (body && !body->realized_) body = nullptr;  // joins it once the body is in the world
+        relinked = true;
     }
     bool trigger = c.isTrigger;
     int layer = c.gameObject().layer & 31;
     LocalShape shape = c.ScaledShape(t.lossyScale());
+    // Most colliders stand still: nothing moved them, nor their body, and their settings are as before.
+    const uint32_t version = t.version();
+    if (!relinked && c.live_ && c.gridHandle_ >= 0 && version == c.syncedVersion_ && trigger == c.trigger_ &&
+        layer == c.layer_ && shape == c.shape_ && (trigger || c.solidShape_) &&
+        (!body || (!body->moved_ && (!c.hasRel_ || body->transform().version() == c.bodySyncedVersion_))))
+        return;
+    c.syncedVersion_ = version;
+    c.bodySyncedVersion_ = body ? body->transform().version() : 0;
     bool shapeChanged = !(shape == c.shape_) || (!trigger && !c.solidShape_);
     bool classChanged = trigger != c.trigger_ || layer != c.layer_ || body != c.body_;
 
