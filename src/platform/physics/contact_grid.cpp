@@ -46,8 +46,14 @@ void ContactGrid::Link(int handle) {
         large_.push_back(handle);
         return;
     }
+    const Item item{e.min, e.max, e.cells.x0, e.cells.z0, handle};
+    int k = 0;
     for (int x = e.cells.x0; x <= e.cells.x1; ++x)
-        for (int z = e.cells.z0; z <= e.cells.z1; ++z) cells_[static_cast<size_t>(CellIndex(x, z))].items.push_back(handle);
+        for (int z = e.cells.z0; z <= e.cells.z1; ++z, ++k) {
+            int id = CellIndex(x, z);
+            if (k < 4) e.cellIds[k] = id;
+            cells_[static_cast<size_t>(id)].items.push_back(item);
+        }
 }
 
 void ContactGrid::Unlink(int handle) {
@@ -58,8 +64,8 @@ void ContactGrid::Unlink(int handle) {
     }
     for (int x = e.cells.x0; x <= e.cells.x1; ++x)
         for (int z = e.cells.z0; z <= e.cells.z1; ++z) {
-            std::vector<int>& items = cells_[static_cast<size_t>(CellIndex(x, z))].items;
-            auto it = std::find(items.begin(), items.end(), handle);
+            std::vector<Item>& items = cells_[static_cast<size_t>(CellIndex(x, z))].items;
+            auto it = std::find_if(items.begin(), items.end(), [handle](const Item& i) { return i.handle == handle; });
             if (it == items.end()) continue;
             *it = items.back();
             items.pop_back();
@@ -93,7 +99,22 @@ void ContactGrid::Move(int handle, const glm::vec3& min, const glm::vec3& max) {
     e.max = max;
     Range r;
     bool large = !RangeOf(min, max, r);
-    if (large == e.large && (large || r == e.cells)) return;
+    if (large == e.large && (large || r == e.cells)) {
+        // Same cells: only the copies of the bounds change.
+        if (large) return;
+        int k = 0;
+        for (int x = r.x0; x <= r.x1; ++x)
+            for (int z = r.z0; z <= r.z1; ++z, ++k) {
+                std::vector<Item>& items = cells_[static_cast<size_t>(k < 4 ? e.cellIds[k] : CellIndex(x, z))].items;
+                for (Item& item : items)
+                    if (item.handle == handle) {
+                        item.min = min;
+                        item.max = max;
+                        break;
+                    }
+            }
+        return;
+    }
     Unlink(handle);
     e.large = large;
     e.cells = large ? Range{} : r;

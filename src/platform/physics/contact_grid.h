@@ -39,11 +39,22 @@ private:
         bool large = false;
         bool live = false;
         uint32_t stamp = 0;  // last query that reported it
+        int cellIds[4] = {-1, -1, -1, -1};  // where its copies are, for volumes in up to four cells
+    };
+    // A cell keeps copies of its volumes' bounds, so the pair loop reads them in order.
+    struct Item {
+        glm::vec3 min, max;
+        int x0, z0;  // the volume's first cell, to report a pair in one cell only
+        int handle;
     };
     struct Cell {
         int x = 0, z = 0;
-        std::vector<int> items;
+        std::vector<Item> items;
     };
+    static bool Overlap(const Item& a, const Item& b) {
+        return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.z <= b.max.z && b.min.z <= a.max.z &&
+               a.min.y <= b.max.y && b.min.y <= a.max.y;
+    }
 
     static bool Overlap(const Entry& a, const Entry& b) {
         return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y &&
@@ -68,15 +79,16 @@ private:
 
 template <class F> void ContactGrid::ForEachOverlap(F&& f) {
     for (const Cell& cell : cells_) {
-        const std::vector<int>& items = cell.items;
-        for (size_t i = 0; i < items.size(); ++i) {
-            const Entry& a = entries_[static_cast<size_t>(items[i])];
-            for (size_t j = i + 1; j < items.size(); ++j) {
-                const Entry& b = entries_[static_cast<size_t>(items[j])];
+        const Item* items = cell.items.data();
+        const size_t n = cell.items.size();
+        for (size_t i = 0; i < n; ++i) {
+            const Item& a = items[i];
+            for (size_t j = i + 1; j < n; ++j) {
+                const Item& b = items[j];
                 if (!Overlap(a, b)) continue;
                 // A pair sharing several cells is reported by the first cell of the part they share.
-                if (std::max(a.cells.x0, b.cells.x0) != cell.x || std::max(a.cells.z0, b.cells.z0) != cell.z) continue;
-                f(a.collider, b.collider);
+                if (std::max(a.x0, b.x0) != cell.x || std::max(a.z0, b.z0) != cell.z) continue;
+                f(entries_[static_cast<size_t>(a.handle)].collider, entries_[static_cast<size_t>(b.handle)].collider);
             }
         }
     }
@@ -100,8 +112,8 @@ template <class F> void ContactGrid::Query(const glm::vec3& min, const glm::vec3
             for (int z = r.z0; z <= r.z1; ++z) {
                 const Cell* cell = FindCell(x, z);
                 if (!cell) continue;
-                for (int h : cell->items) {
-                    Entry& e = entries_[static_cast<size_t>(h)];
+                for (const Item& item : cell->items) {
+                    Entry& e = entries_[static_cast<size_t>(item.handle)];
                     if (e.stamp == stamp_) continue;
                     e.stamp = stamp_;
                     if (Overlap(e, probe)) f(e.collider);
