@@ -61,10 +61,12 @@ struct MatchWorld {
         }, 10.0);
     }
     // Frames until a new match controller replaced `old` (a scene reload; the bake runs on a worker).
-    bool WaitForReload(const GameController* old) {
+    bool WaitForReload(GameController* old) {
+        // The new controller may take the old one's address: what counts is that the old one is gone.
+        Ref<GameController> before(old);
         for (int i = 0; i < 20000; ++i) {
             GameController* now = GameController::Instance();
-            if (now && now != old) return true;
+            if (now && !before) return true;
             Step(1);
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }

@@ -8,10 +8,10 @@ void AnimationSystem::OnUpdate() {
     // By index: a state hook may add animators while this runs.
     size_t live = 0;
     for (size_t i = 0; i < animators_.size(); ++i) {
-        Ref<Animator> ref = animators_[i];
-        Animator* a = ref.get();
+        Animator* a = animators_[i].get();
         if (!a) continue;
-        animators_[live++] = ref;
+        if (live != i) animators_[live] = animators_[i];
+        ++live;
         if (a->isActiveAndEnabled()) a->Step(a->unscaledTime ? Time::unscaledDeltaTime : Time::deltaTime);
     }
     animators_.resize(live);

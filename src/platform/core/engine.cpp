@@ -229,9 +229,10 @@ void Engine::SendApplicationQuit() {
 }
 
 void Engine::SendTrigger(GameObject& go, Collider& other, bool enter) {
+    const uint8_t hook = enter ? Behaviour::kOnTriggerEnter : Behaviour::kOnTriggerExit;
     for (size_t i = 0; i < go.components().size(); ++i) {
-        auto* b = dynamic_cast<Behaviour*>(go.components()[i].get());
-        if (!b || !b->isActiveAndEnabled()) continue;
+        Behaviour* b = go.components()[i]->behaviour_;
+        if (!b || !(b->hooks_ & hook) || !b->isActiveAndEnabled()) continue;
         if (enter) b->OnTriggerEnter(other);
         else b->OnTriggerExit(other);
     }

@@ -211,6 +211,7 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     components_.push_back(std::move(c));
     if (auto* b = dynamic_cast<Behaviour*>(raw)) {
+        raw->behaviour_ = b;
         b->order_ = (id_ << 16) | (components_.size() & 0xffff);
         Engine::Get().RegisterBehaviour(*b);
     }

@@ -16,6 +16,7 @@ class Transform;
 class Coroutine;
 struct CoroutineRecord;
 class Collider;
+class Behaviour;
 
 class Component {
 public:
@@ -41,6 +42,7 @@ protected:
     friend class GameObject;
     friend class Engine;
     GameObject* go_ = nullptr;
+    Behaviour* behaviour_ = nullptr;  // this component as a behaviour, if it is one
     LifeToken life_;
 };
 
@@ -285,7 +287,15 @@ public:
 
     // The per-frame hooks a behaviour type declares itself; the engine calls only those. A type whose
     // hook is private counts as declaring it.
-    enum Hook : uint8_t { kFixedUpdate = 1, kUpdate = 2, kLateUpdate = 4, kOnGUI = 8, kAllHooks = 15 };
+    enum Hook : uint8_t {
+        kFixedUpdate = 1,
+        kUpdate = 2,
+        kLateUpdate = 4,
+        kOnGUI = 8,
+        kOnTriggerEnter = 16,
+        kOnTriggerExit = 32,
+        kAllHooks = 63
+    };
     template <class T> static constexpr uint8_t HooksOf() {
         using Plain = void (Behaviour::*)();
         uint8_t m = 0;
@@ -293,6 +303,9 @@ public:
         if (!requires { requires std::is_same_v<decltype(&T::Update), Plain>; }) m |= kUpdate;
         if (!requires { requires std::is_same_v<decltype(&T::LateUpdate), Plain>; }) m |= kLateUpdate;
         if (!requires { requires std::is_same_v<decltype(&T::OnGUI), Plain>; }) m |= kOnGUI;
+        using Contact = void (Behaviour::*)(Collider&);
+        if (!requires { requires std::is_same_v<decltype(&T::OnTriggerEnter), Contact>; }) m |= kOnTriggerEnter;
+        if (!requires { requires std::is_same_v<decltype(&T::OnTriggerExit), Contact>; }) m |= kOnTriggerExit;
         return m;
     }
 
