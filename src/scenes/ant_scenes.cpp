@@ -131,8 +131,9 @@ GameObject& BuildMap(const SceneValues& values) {
 }
 
 // Ants steer after their agents' next positions with smoothing, so the crowd need not move every frame:
-// 15 updates a second keep a few hundred ants within a phone's frame budget.
-constexpr float kCrowdUpdateInterval = 1.f / 15.f;
+// 12 updates a second (every fifth frame at 60 frames a second) keep a few hundred ants within a phone's
+// frame budget. An ant at full speed covers about two of its widths between updates.
+constexpr float kCrowdUpdateInterval = 1.f / 12.f;
 
 void InstallNavMesh(glm::vec2 groundSize, float agentRadius) {
     NavSystem::Get().settings.updateInterval = kCrowdUpdateInterval;
