@@ -1,5 +1,6 @@
 // The contact grid must report exactly the overlapping pairs a check of every pair finds, each once,
-// through moves across cells, removals, volumes spanning many cells and bounds that are not numbers.
+// through moves across cells, removals, volumes spanning many cells, bounds that are not numbers and
+// layers that do not meet.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -32,6 +33,13 @@ TEST(ContactGrid, ReportsEveryOverlapOnceThroughMovesRemovalsAndLargeVolumes) {
     std::mt19937 rng(7);
     std::uniform_real_distribution<float> pos(-30.f, 30.f), size(0.1f, 3.f), y(0.f, 1.f);
     ContactGrid grid(2.f, 16);
+    // Four layers: 1 ignores itself (a crowd of bodies), 2 and 3 ignore each other.
+    ContactGrid::LayerMatrix meets;
+    meets.fill(0xffffffffu);
+    meets[1] &= ~(1u << 1);
+    meets[2] &= ~(1u << 3);
+    meets[3] &= ~(1u << 2);
+    auto layerOf = [](size_t i) { return static_cast<int>(i % 4); };
     std::vector<Box> boxes;
     std::vector<int> handles;
     std::vector<bool> live;
@@ -43,7 +51,7 @@ TEST(ContactGrid, ReportsEveryOverlapOnceThroughMovesRemovalsAndLargeVolumes) {
     };
     for (size_t i = 0; i < 300; ++i) {
         boxes.push_back(randomBox(i));
-        handles.push_back(grid.Insert(Tag(i), boxes[i].min, boxes[i].max));
+        handles.push_back(grid.Insert(Tag(i), boxes[i].min, boxes[i].max, layerOf(i)));
         live.push_back(true);
     }
     // A box whose bounds are not numbers is kept but meets nothing.
@@ -56,7 +64,7 @@ TEST(ContactGrid, ReportsEveryOverlapOnceThroughMovesRemovalsAndLargeVolumes) {
             size_t i = pick(rng);
             if (!live[i]) {
                 boxes[i] = randomBox(i);
-                handles[i] = grid.Insert(Tag(i), boxes[i].min, boxes[i].max);
+                handles[i] = grid.Insert(Tag(i), boxes[i].min, boxes[i].max, layerOf(i));
                 live[i] = true;
             } else if (k % 5 == 0) {
                 grid.Remove(handles[i]);
@@ -70,9 +78,10 @@ TEST(ContactGrid, ReportsEveryOverlapOnceThroughMovesRemovalsAndLargeVolumes) {
         std::set<std::pair<size_t, size_t>> expected, reported;
         for (size_t a = 0; a < boxes.size(); ++a)
             for (size_t b = a + 1; b < boxes.size(); ++b)
-                if (live[a] && live[b] && Overlaps(boxes[a], boxes[b])) expected.insert({a, b});
+                if (live[a] && live[b] && ((meets[static_cast<size_t>(layerOf(a))] >> layerOf(b)) & 1u) && Overlaps(boxes[a], boxes[b]))
+                    expected.insert({a, b});
         int duplicates = 0;
-        grid.ForEachOverlap([&](const Collider* ca, const Collider* cb) {
+        grid.ForEachOverlap(meets, [&](const Collider* ca, const Collider* cb) {
             size_t a = Index(ca), b = Index(cb);
             ASSERT_NE(a, 998u) << "the box without numbers met something";
             ASSERT_NE(b, 998u) << "the box without numbers met something";

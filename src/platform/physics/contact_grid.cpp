@@ -46,13 +46,13 @@ void ContactGrid::Link(int handle) {
         large_.push_back(handle);
         return;
     }
-    const Item item{e.min, e.max, e.cells.x0, e.cells.z0, handle};
-    int k = 0;
+    bounds_[static_cast<size_t>(handle)] = {e.min, e.max, e.cells.x0, e.cells.z0};
+    const Item item{handle, e.layer};
     for (int x = e.cells.x0; x <= e.cells.x1; ++x)
-        for (int z = e.cells.z0; z <= e.cells.z1; ++z, ++k) {
-            int id = CellIndex(x, z);
-            if (k < 4) e.cellIds[k] = id;
-            cells_[static_cast<size_t>(id)].items.push_back(item);
+        for (int z = e.cells.z0; z <= e.cells.z1; ++z) {
+            std::vector<Item>& items = cells_[static_cast<size_t>(CellIndex(x, z))].items;
+            auto at = std::find_if(items.begin(), items.end(), [&](const Item& i) { return i.layer > item.layer; });
+            items.insert(at, item);
         }
 }
 
@@ -66,13 +66,11 @@ void ContactGrid::Unlink(int handle) {
         for (int z = e.cells.z0; z <= e.cells.z1; ++z) {
             std::vector<Item>& items = cells_[static_cast<size_t>(CellIndex(x, z))].items;
             auto it = std::find_if(items.begin(), items.end(), [handle](const Item& i) { return i.handle == handle; });
-            if (it == items.end()) continue;
-            *it = items.back();
-            items.pop_back();
+            if (it != items.end()) items.erase(it);  // keeps the layer groups together
         }
 }
 
-int ContactGrid::Insert(Collider* c, const glm::vec3& min, const glm::vec3& max) {
+int ContactGrid::Insert(Collider* c, const glm::vec3& min, const glm::vec3& max, int layer) {
     int handle;
     if (!free_.empty()) {
         handle = free_.back();
@@ -80,12 +78,14 @@ int ContactGrid::Insert(Collider* c, const glm::vec3& min, const glm::vec3& max)
     } else {
         handle = static_cast<int>(entries_.size());
         entries_.emplace_back();
+        bounds_.emplace_back();
     }
     Entry& e = entries_[static_cast<size_t>(handle)];
     e = Entry{};
     e.collider = c;
     e.min = min;
     e.max = max;
+    e.layer = layer & 31;
     e.live = true;
     e.large = !RangeOf(min, max, e.cells);
     Link(handle);
@@ -100,19 +100,9 @@ void ContactGrid::Move(int handle, const glm::vec3& min, const glm::vec3& max) {
     Range r;
     bool large = !RangeOf(min, max, r);
     if (large == e.large && (large || r == e.cells)) {
-        // Same cells: only the copies of the bounds change.
-        if (large) return;
-        int k = 0;
-        for (int x = r.x0; x <= r.x1; ++x)
-            for (int z = r.z0; z <= r.z1; ++z, ++k) {
-                std::vector<Item>& items = cells_[static_cast<size_t>(k < 4 ? e.cellIds[k] : CellIndex(x, z))].items;
-                for (Item& item : items)
-                    if (item.handle == handle) {
-                        item.min = min;
-                        item.max = max;
-                        break;
-                    }
-            }
+        Bounds& b = bounds_[static_cast<size_t>(handle)];
+        b.min = min;
+        b.max = max;
         return;
     }
     Unlink(handle);

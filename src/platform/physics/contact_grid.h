@@ -3,7 +3,9 @@
 // touches the grid only when it crosses into other cells, and the overlapping pairs are gathered cell
 // by cell each step, so crowds of small moving volumes cost about what their neighbourhoods hold.
 // Volumes spanning many cells (or with unusable bounds) are kept in a list of their own and tested
-// against everything.
+// against everything. Each volume has a layer (0..31); pairs are looked for only between layers that
+// meet, so a crowd of volumes on a layer that ignores itself costs no pair tests among them.
+#include <array>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -17,13 +19,15 @@ public:
     explicit ContactGrid(float cellSize = 2.f, int largeSpan = 16);
 
     // Returns the handle the volume is known by until Remove.
-    int Insert(Collider* c, const glm::vec3& min, const glm::vec3& max);
+    int Insert(Collider* c, const glm::vec3& min, const glm::vec3& max, int layer = 0);
     void Move(int handle, const glm::vec3& min, const glm::vec3& max);
     void Remove(int handle);
     size_t size() const { return live_; }
 
-    // Every pair of volumes whose bounds overlap (touching included), each pair once, in no set order.
-    template <class F> void ForEachOverlap(F&& f);
+    // Every pair of volumes whose bounds overlap (touching included) and whose layers meet (bit b of
+    // meets[a]), each pair once, in no set order.
+    using LayerMatrix = std::array<uint32_t, 32>;
+    template <class F> void ForEachOverlap(const LayerMatrix& meets, F&& f);
     // Every volume whose bounds overlap the box, each once.
     template <class F> void Query(const glm::vec3& min, const glm::vec3& max, F&& f);
 
@@ -36,22 +40,26 @@ private:
         Collider* collider = nullptr;
         glm::vec3 min{0.f}, max{0.f};
         Range cells;
+        int layer = 0;
         bool large = false;
         bool live = false;
         uint32_t stamp = 0;  // last query that reported it
-        int cellIds[4] = {-1, -1, -1, -1};  // where its copies are, for volumes in up to four cells
     };
-    // A cell keeps copies of its volumes' bounds, so the pair loop reads them in order.
-    struct Item {
+    // What the pair loop reads of a volume, kept apart from the rest and packed by handle.
+    struct Bounds {
         glm::vec3 min, max;
         int x0, z0;  // the volume's first cell, to report a pair in one cell only
+    };
+    // A cell's volumes, grouped by layer.
+    struct Item {
         int handle;
+        int layer;
     };
     struct Cell {
         int x = 0, z = 0;
         std::vector<Item> items;
     };
-    static bool Overlap(const Item& a, const Item& b) {
+    static bool Overlap(const Bounds& a, const Bounds& b) {
         return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.z <= b.max.z && b.min.z <= a.max.z &&
                a.min.y <= b.max.y && b.min.y <= a.max.y;
     }
@@ -69,6 +77,7 @@ private:
     float inv_;
     int largeSpan_;
     std::vector<Entry> entries_;
+    std::vector<Bounds> bounds_;  // by handle
     std::vector<int> free_;
     std::vector<Cell> cells_;
     std::unordered_map<uint64_t, int> cellIndex_;
@@ -77,26 +86,41 @@ private:
     uint32_t stamp_ = 0;
 };
 
-template <class F> void ContactGrid::ForEachOverlap(F&& f) {
+template <class F> void ContactGrid::ForEachOverlap(const LayerMatrix& meets, F&& f) {
+    auto groupEnd = [](const Item* items, size_t n, size_t from) {
+        size_t to = from;
+        while (to < n && items[to].layer == items[from].layer) ++to;
+        return to;
+    };
     for (const Cell& cell : cells_) {
         const Item* items = cell.items.data();
         const size_t n = cell.items.size();
-        for (size_t i = 0; i < n; ++i) {
-            const Item& a = items[i];
-            for (size_t j = i + 1; j < n; ++j) {
-                const Item& b = items[j];
-                if (!Overlap(a, b)) continue;
-                // A pair sharing several cells is reported by the first cell of the part they share.
-                if (std::max(a.x0, b.x0) != cell.x || std::max(a.z0, b.z0) != cell.z) continue;
-                f(entries_[static_cast<size_t>(a.handle)].collider, entries_[static_cast<size_t>(b.handle)].collider);
+        for (size_t a0 = 0, a1; a0 < n; a0 = a1) {
+            a1 = groupEnd(items, n, a0);
+            const uint32_t meetsA = meets[static_cast<size_t>(items[a0].layer)];
+            for (size_t b0 = a0, b1; b0 < n; b0 = b1) {
+                b1 = groupEnd(items, n, b0);
+                if (!((meetsA >> items[b0].layer) & 1u)) continue;
+                for (size_t i = a0; i < a1; ++i) {
+                    const Bounds& a = bounds_[static_cast<size_t>(items[i].handle)];
+                    for (size_t j = b0 == a0 ? i + 1 : b0; j < b1; ++j) {
+                        const Bounds& b = bounds_[static_cast<size_t>(items[j].handle)];
+                        if (!Overlap(a, b)) continue;
+                        // A pair sharing several cells is reported by the first cell of the part they share.
+                        if (std::max(a.x0, b.x0) != cell.x || std::max(a.z0, b.z0) != cell.z) continue;
+                        f(entries_[static_cast<size_t>(items[i].handle)].collider,
+                          entries_[static_cast<size_t>(items[j].handle)].collider);
+                    }
+                }
             }
         }
     }
     for (size_t i = 0; i < large_.size(); ++i) {
         const Entry& a = entries_[static_cast<size_t>(large_[i])];
+        const uint32_t meetsA = meets[static_cast<size_t>(a.layer)];
         for (const Entry& b : entries_) {
             if (!b.live || &a == &b || (b.large && &b < &a)) continue;  // two large volumes meet once
-            if (Overlap(a, b)) f(a.collider, b.collider);
+            if (((meetsA >> b.layer) & 1u) && Overlap(a, b)) f(a.collider, b.collider);
         }
     }
 }

@@ -233,7 +233,7 @@ void PhysicsWorld::Attach(Collider& c) {
         return;
     }
     ++proxyCount_;
-    c.gridHandle_ = contacts_->Insert(&c, c.tightMin_, c.tightMax_);
+    c.gridHandle_ = contacts_->Insert(&c, c.tightMin_, c.tightMax_, c.layer_);
     if (!c.trigger_ && !c.body_) {
         c.staticObject_ = std::make_unique<btCollisionObject>();
         btCollisionObject& o = *c.staticObject_;
@@ -637,7 +637,7 @@ bool PhysicsWorld::ContactValid(uint32_t slot, uint32_t epoch) const {
 
 void PhysicsWorld::FindContacts() {
     cur_.clear();
-    contacts_->ForEachOverlap([&](const Collider* a, const Collider* b) {
+    contacts_->ForEachOverlap(layerMask_, [&](const Collider* a, const Collider* b) {
         if (!PairAllowed(*a, *b) || !ShapesOverlap(a->ws_, b->ws_)) return;
         if (Before(*b, *a)) std::swap(a, b);
         cur_.push_back({a->objectId_, a->serial_, b->objectId_, b->serial_, a->slot_, slots_[a->slot_].epoch, b->slot_,
