@@ -1,5 +1,8 @@
 #include "ants/motion.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/core/object.h"
 
 namespace AntMotion {
@@ -34,6 +37,15 @@ std::optional<glm::vec3> FlatHeading(const glm::vec3& from, const glm::vec3& to)
 }
 
 glm::quat TurnToward(const glm::quat& current, const glm::vec3& heading, float rate, float dt) {
+    // A level heading is a turn about the vertical by its angle: the half-angle formulas give that
+    // rotation without building a basis.
+    float len = std::sqrt(heading.x * heading.x + heading.z * heading.z);
+    if (heading.y == 0.f && len > 0.f) {
+        float c = heading.z / len;  // cosine of the heading angle, from +Z toward +X
+        float halfCos = std::sqrt(std::max(0.f, 0.5f * (1.f + c)));
+        float halfSin = std::copysign(std::sqrt(std::max(0.f, 0.5f * (1.f - c))), heading.x);
+        return Quat::Slerp(current, glm::quat(halfCos, 0.f, halfSin, 0.f), rate * dt);
+    }
     return Quat::Slerp(current, Quat::LookRotation(heading), rate * dt);
 }
 
