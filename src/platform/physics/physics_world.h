@@ -81,7 +81,6 @@ public:
     // Trigger pairs overlapping after the last step.
     size_t contactCount() const { return prev_.size(); }
     size_t colliderCount() const { return colliders_.size(); }
-    int bulletObjectCount() const { return objectCount_; }
 
     void OnFixedStep(float dt) override { Step(dt); }
     void OnSceneUnloaded() override;
