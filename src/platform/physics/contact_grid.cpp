@@ -30,7 +30,11 @@ bool ContactGrid::RangeOf(const glm::vec3& min, const glm::vec3& max, Range& r) 
 int ContactGrid::CellIndex(int x, int z) {
     uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32) | static_cast<uint32_t>(z);
     auto [it, added] = cellIndex_.try_emplace(key, static_cast<int>(cells_.size()));
-    if (added) cells_.push_back({x, z, {}});
+    if (added) {
+        // Room for a crowd from the start, so a cell's list rarely grows once play is under way.
+        cells_.push_back({x, z, {}});
+        cells_.back().items.reserve(32);
+    }
     return it->second;
 }
 
