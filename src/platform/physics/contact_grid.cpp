@@ -50,7 +50,8 @@ void ContactGrid::Link(int handle) {
         large_.push_back(handle);
         return;
     }
-    bounds_[static_cast<size_t>(handle)] = {e.min, e.max, e.cells.x0, e.cells.z0};
+    bounds_[static_cast<size_t>(handle)].x0 = e.cells.x0;
+    bounds_[static_cast<size_t>(handle)].z0 = e.cells.z0;
     const Item item{handle, e.layer};
     for (int x = e.cells.x0; x <= e.cells.x1; ++x)
         for (int z = e.cells.z0; z <= e.cells.z1; ++z) {
@@ -87,8 +88,7 @@ int ContactGrid::Insert(Collider* c, const glm::vec3& min, const glm::vec3& max,
     Entry& e = entries_[static_cast<size_t>(handle)];
     e = Entry{};
     e.collider = c;
-    e.min = min;
-    e.max = max;
+    bounds_[static_cast<size_t>(handle)] = {min, max};
     e.layer = layer & 31;
     e.live = true;
     e.large = !RangeOf(min, max, e.cells);
@@ -99,16 +99,11 @@ int ContactGrid::Insert(Collider* c, const glm::vec3& min, const glm::vec3& max,
 
 void ContactGrid::Move(int handle, const glm::vec3& min, const glm::vec3& max) {
     Entry& e = entries_[static_cast<size_t>(handle)];
-    e.min = min;
-    e.max = max;
+    bounds_[static_cast<size_t>(handle)].min = min;
+    bounds_[static_cast<size_t>(handle)].max = max;
     Range r;
     bool large = !RangeOf(min, max, r);
-    if (large == e.large && (large || r == e.cells)) {
-        Bounds& b = bounds_[static_cast<size_t>(handle)];
-        b.min = min;
-        b.max = max;
-        return;
-    }
+    if (large == e.large && (large || r == e.cells)) return;
     Unlink(handle);
     e.large = large;
     e.cells = large ? Range{} : r;

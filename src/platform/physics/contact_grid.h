@@ -38,17 +38,16 @@ private:
     };
     struct Entry {
         Collider* collider = nullptr;
-        glm::vec3 min{0.f}, max{0.f};
         Range cells;
         int layer = 0;
         bool large = false;
         bool live = false;
         uint32_t stamp = 0;  // last query that reported it
     };
-    // What the pair loop reads of a volume, kept apart from the rest and packed by handle.
+    // A volume's bounds, kept apart from the rest and packed by handle for the pair loop.
     struct Bounds {
-        glm::vec3 min, max;
-        int x0, z0;  // the volume's first cell, to report a pair in one cell only
+        glm::vec3 min{0.f}, max{0.f};
+        int x0 = 0, z0 = 0;  // the volume's first cell, to report a pair in one cell only
     };
     // A cell's volumes, grouped by layer.
     struct Item {
@@ -64,10 +63,6 @@ private:
                a.min.y <= b.max.y && b.min.y <= a.max.y;
     }
 
-    static bool Overlap(const Entry& a, const Entry& b) {
-        return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y &&
-               a.min.z <= b.max.z && b.min.z <= a.max.z;
-    }
     bool RangeOf(const glm::vec3& min, const glm::vec3& max, Range& r) const;  // false: a large volume
     int CellIndex(int x, int z);                                               // creates the cell
     const Cell* FindCell(int x, int z) const;
@@ -115,18 +110,20 @@ template <class F> void ContactGrid::ForEachOverlap(const LayerMatrix& meets, F&
             }
         }
     }
-    for (size_t i = 0; i < large_.size(); ++i) {
-        const Entry& a = entries_[static_cast<size_t>(large_[i])];
+    for (int large : large_) {
+        const size_t ia = static_cast<size_t>(large);
+        const Entry& a = entries_[ia];
         const uint32_t meetsA = meets[static_cast<size_t>(a.layer)];
-        for (const Entry& b : entries_) {
-            if (!b.live || &a == &b || (b.large && &b < &a)) continue;  // two large volumes meet once
-            if (((meetsA >> b.layer) & 1u) && Overlap(a, b)) f(a.collider, b.collider);
+        for (size_t ib = 0; ib < entries_.size(); ++ib) {
+            const Entry& b = entries_[ib];
+            if (!b.live || ib == ia || (b.large && ib < ia)) continue;  // two large volumes meet once
+            if (((meetsA >> b.layer) & 1u) && Overlap(bounds_[ia], bounds_[ib])) f(a.collider, b.collider);
         }
     }
 }
 
 template <class F> void ContactGrid::Query(const glm::vec3& min, const glm::vec3& max, F&& f) {
-    Entry probe;
+    Bounds probe;
     probe.min = min;
     probe.max = max;
     ++stamp_;
@@ -140,15 +137,13 @@ template <class F> void ContactGrid::Query(const glm::vec3& min, const glm::vec3
                     Entry& e = entries_[static_cast<size_t>(item.handle)];
                     if (e.stamp == stamp_) continue;
                     e.stamp = stamp_;
-                    if (Overlap(e, probe)) f(e.collider);
+                    if (Overlap(bounds_[static_cast<size_t>(item.handle)], probe)) f(e.collider);
                 }
             }
     } else {
-        for (Entry& e : entries_)
-            if (e.live && !e.large && Overlap(e, probe)) f(e.collider);
+        for (size_t h = 0; h < entries_.size(); ++h)
+            if (entries_[h].live && !entries_[h].large && Overlap(bounds_[h], probe)) f(entries_[h].collider);
     }
-    for (int h : large_) {
-        const Entry& e = entries_[static_cast<size_t>(h)];
-        if (Overlap(e, probe)) f(e.collider);
-    }
+    for (int h : large_)
+        if (Overlap(bounds_[static_cast<size_t>(h)], probe)) f(entries_[static_cast<size_t>(h)].collider);
 }
