@@ -23,12 +23,12 @@ bool SameQuat(const glm::quat& a, const glm::quat& b) { return a.x == b.x && a.y
 // What a Bullet object in the dynamics world stands for (user index); its layer is user index 2.
 enum ObjectKind { kBodyObject = 1, kStaticColliderObject = 2, kGroundObject = 3 };
 
-constexpr int kMaxHandles = 16384;  // per broadphase
+constexpr int kMaxHandles = 16384;  // Bullet objects, and colliders in the contact grid
 
-// Sweep and prune over the playable volume: most colliders stand still or move a little each step,
-// which keeps its sorted axes nearly in order; a tree re-collides every leaf that leaves its margin.
+// The dynamics world holds only bodies with a solid shape or in flight, static solids and the ground:
+// sweep and prune over the playable volume serves that few.
 std::unique_ptr<btBroadphaseInterface> MakeBroadphase() {
-    // No raycast accelerator: it mirrors every move into a tree; queries scan the proxies instead.
+    // No raycast accelerator: it mirrors every move into a tree; queries scan the colliders instead.
     return std::make_unique<bt32BitAxisSweep3>(btVector3(-1024, -256, -1024), btVector3(1024, 768, 1024),
                                                static_cast<unsigned>(kMaxHandles), nullptr, true);
 }
@@ -131,7 +131,7 @@ void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
         ma |= 1u << b;
         mb |= 1u << a;
     }
-    refilter_ = true;  // pairs already found were filtered by the old matrix
+    refilter_ = true;  // Bullet filtered its pairs by the old matrix; contacts read it every step
 }
 
 bool PhysicsWorld::GetIgnoreLayerCollision(int a, int b) const {
@@ -198,10 +198,10 @@ void PhysicsWorld::Unregister(Rigidbody& b) {
 
 // ---- colliders in and out of the world
 
-bool PhysicsWorld::PairAllowed(const Collider& a, const Collider& b) const {
+// The contact grid has already kept to layers that meet.
+bool PhysicsWorld::PairAllowed(const Collider& a, const Collider& b) {
     if (!a.trigger_ && !b.trigger_) return false;
-    if (a.body_ == b.body_) return false;  // two static colliders, or parts of one body
-    return LayersCollide(a.layer_, b.layer_);
+    return a.body_ != b.body_;  // not two static colliders, nor parts of one body
 }
 
 void PhysicsWorld::RemoveCollider(Collider& c) {
@@ -488,8 +488,7 @@ void PhysicsWorld::SyncBody(Rigidbody& b) {
         b.poseStale_ = true;
         return;
     }
-    b.poseStale_ = true;
-    FreshenBody(b);
+    ReadTransform(b);
     if (b.kinematic_ && (b.hasMovePos_ || b.hasMoveRot_)) {
         // Only the world pose moves: Bullet derives the body's velocity from the interpolation pose.
         if (b.hasMovePos_) b.physPos_ = b.movePos_;
@@ -508,7 +507,10 @@ bool PhysicsWorld::AnyColliderWanted(const Rigidbody& b) {
 }
 
 void PhysicsWorld::FreshenBody(Rigidbody& b) {
-    if (!b.poseStale_) return;
+    if (b.poseStale_) ReadTransform(b);
+}
+
+void PhysicsWorld::ReadTransform(Rigidbody& b) {
     b.poseStale_ = false;
     // A transform that has not changed since it was last read cannot have been moved by the game.
     Transform& t = b.transform();

@@ -107,7 +107,8 @@ private:
     void Unregister(Rigidbody& b);
 
     void SyncBody(Rigidbody& b);
-    void FreshenBody(Rigidbody& b);  // takes up a move of its transform the last step left unread
+    void FreshenBody(Rigidbody& b);    // takes up a move of its transform the last step left unread
+    void ReadTransform(Rigidbody& b);  // teleports the body if the game moved its transform
     static bool AnyColliderWanted(const Rigidbody& b);
     void SyncCollider(Collider& c);
     void Link(Collider& c);
@@ -125,7 +126,7 @@ private:
     void FindContacts();
     void DispatchContacts();
     void RefilterAll();
-    bool PairAllowed(const Collider& a, const Collider& b) const;
+    static bool PairAllowed(const Collider& a, const Collider& b);
     bool LayersCollide(int a, int b) const { return (layerMask_[static_cast<size_t>(a & 31)] >> (b & 31)) & 1u; }
     bool ContactValid(uint32_t slot, uint32_t epoch) const;
 
