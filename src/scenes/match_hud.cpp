@@ -11,14 +11,10 @@
 #include "ui/score_board.h"
 #include "ui/score_result_item_ui.h"
 #include "ui/stack_layout.h"
+#include "ui/ui_palette.h"
 
 namespace {
-const Color kDim{0.f, 0.f, 0.f, 0.55f};
-const Color kPanel = HexColor("#FFF4E0");
-const Color kInk = HexColor("#3B2A1A");
-const Color kGreen = HexColor("#009E73");
-const Color kOrange = HexColor("#E69F00");
-const Color kVermillion = HexColor("#D55E00");
+using namespace UIPalette;
 constexpr float kBannerBand = Em(4);  // a smart banner's height on a tall phone
 constexpr float kResultRowHeight = Em(1.8f);
 constexpr float kResultRowSpacing = Em(0.4f);

@@ -7,15 +7,11 @@
 #include "ui/button_sound.h"
 #include "ui/popup_settings.h"
 #include "ui/sound_controller.h"
+#include "ui/ui_palette.h"
 
 // Named rather than anonymous: unity builds put this file beside others with helpers of the same names.
 namespace settings_look {
-const Color kDim{0.f, 0.f, 0.f, 0.55f};
-const Color kPanel = HexColor("#FFF4E0");
-const Color kInk = HexColor("#3B2A1A");
-const Color kGreen = HexColor("#009E73");
-const Color kOrange = HexColor("#E69F00");
-const Color kVermillion = HexColor("#D55E00");
+using namespace UIPalette;
 const Color kOffTrack = HexColor("#B9AEA3");
 
 AudioSource& Channel(Transform& parent, const std::string& name) {
