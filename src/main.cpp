@@ -88,6 +88,9 @@ int main(int argc, char** argv) {
     cli.add_option("--tournament", tournament, "balance lab: play N matches of --level headless and report")
         ->check(CLI::Range(1, 100000));
     cli.add_flag("--json", json, "the balance lab's report as one JSON object");
+    int jobs = 0;
+    cli.add_option("--jobs", jobs, "balance lab: matches played at once (default: the number of cores)")
+        ->check(CLI::Range(1, 1024));
     CLI11_PARSE(cli, argc, argv);
 
     if (dataDir.empty()) dataDir = DefaultDataDir();
@@ -114,6 +117,7 @@ int main(int argc, char** argv) {
         t.level = level > 0 ? level : 1;
         t.seed = cli.count("--seed") ? seed : 1;
         t.json = json;
+        t.jobs = jobs > 0 ? jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
         RunOptions::headless = true;
         RunOptions::dataDir = dataDir;
         int code = RunTournament(t);

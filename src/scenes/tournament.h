@@ -16,6 +16,7 @@ struct TournamentOptions {
     double maxSeconds = 900;  // game seconds after which an unfinished match counts as lost
     std::ostream* out = nullptr;  // std::cout when null
     std::string contentDirectory;  // a variant of the content to try; the shipped content when empty
+    int jobs = 1;             // matches played at once, each in a process of its own; same figures as 1
 };
 
 struct TournamentStats {
@@ -33,7 +34,8 @@ struct TournamentStats {
     double meanMatchSeconds() const { return finished ? totalSeconds / finished : 0.0; }
 };
 
-// Plays the matches and collects the figures (no output).
+// Plays the matches and collects the figures (no output). With jobs > 1 the matches are shared among
+// forked worker processes and their results summed in match order, so the figures equal a run with one.
 TournamentStats PlayTournament(const TournamentOptions& options);
 // Plays and prints; returns the process exit code (0, or 2 when nothing could be played).
 int RunTournament(const TournamentOptions& options);
