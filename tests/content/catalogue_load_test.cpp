@@ -87,8 +87,8 @@ TEST(ShippedCatalogue, EveryTeamDiffersByMoreThanColour) {
     EXPECT_EQ(markers.size(), static_cast<size_t>(kMaxFactionValue));
     EXPECT_EQ(markers.count(MarkerShape::NONE), 0u);
     EXPECT_GE(c.antSkins.size(), static_cast<size_t>(kMaxFactionValue));
-    // Okabe-Ito first: the player's team is its orange.
-    EXPECT_EQ(c.GetAntColor(Faction::TEAM_1), glm::vec4(230 / 255.f, 159 / 255.f, 0.f, 1.f));
+    // The player's team is gold, a colour no bot comes near (see the team colours test).
+    EXPECT_EQ(c.GetAntColor(Faction::TEAM_1), glm::vec4(1.f, 215 / 255.f, 0.f, 1.f));
 }
 
 struct BrokenCase {
