@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "ants/ant_models.h"
-#include "ants/match_gate.h"
+#include "colony/match_gate.h"
 #include "ants/nav_helper.h"
 #include "app/fb_utils.h"
 #include "app/game_constant.h"
-#include "match/team.h"
+#include "colony/team.h"
 #include "platform/anim/animator.h"
 #include "platform/core/random.h"
 #include "platform/pool/pool.h"

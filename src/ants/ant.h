@@ -5,13 +5,14 @@
 #include <vector>
 
 #include "platform/core/object.h"
+#include "world/sugar_carrier.h"
 
 class Animator;
 class Nest;
 class Sugar;
 class Team;
 
-class Ant : public Behaviour {
+class Ant : public Behaviour, public SugarCarrier {
 public:
     int fullSugarLayer = 0;          // layer mask from the template; nothing reads it
     Ref<Transform> sugarHolder;      // carried cubes are stacked under it
@@ -28,8 +29,9 @@ public:
     // Overridable, in the order the leader classes refine them.
     virtual void OnAddSugar() {}
     virtual void SetTeam(Team& t);
-    virtual bool AddSugar(Sugar& sugar, bool showAnim);
-    virtual int ReleaseToNest(Nest& nest);
+    bool AddSugar(Sugar& sugar, bool showAnim) override;
+    int ReleaseToNest(Nest& nest) override;
+    Team* carrierTeam() const override { return team; }
 
     // The team nest's sugarCapacity (10 without a team or nest).
     int capacity() const;

@@ -3,7 +3,7 @@
 #include "ants/main_ant.h"
 #include "ants/motion.h"
 #include "app/game_constant.h"
-#include "match/team.h"
+#include "colony/team.h"
 #include "platform/anim/animator.h"
 #include "platform/core/engine.h"
 #include "platform/nav/nav_mesh_agent.h"

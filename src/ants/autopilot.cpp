@@ -3,10 +3,10 @@
 #include <cmath>
 #include <limits>
 
-#include "ants/match_gate.h"
+#include "colony/match_gate.h"
 #include "ants/my_main_ant.h"
-#include "match/game_controller.h"
-#include "match/team.h"
+#include "colony/match_gate.h"
+#include "colony/team.h"
 #include "platform/core/engine.h"
 #include "platform/input/joystick.h"
 #include "world/nest.h"
@@ -25,9 +25,9 @@ bool PilotCanTake(const Sugar* s) {
 
 template <class F>
 void ForEachRivalOf(const Team* mine, F&& f) {
-    GameController* gc = GameController::Instance();
-    if (!gc) return;
-    for (const auto& entry : gc->teams) {
+    MatchGate* match = MatchGate::Current();
+    if (!match) return;
+    for (const auto& entry : match->Teams()) {
         const Team& t = *entry;
         if (&t == mine || t.completed) continue;
         if (MainAnt* leader = t.mainAnt.get())
@@ -117,7 +117,7 @@ void Autopilot::FixedUpdate() {
         int goal = std::numeric_limits<int>::max();
         if (nest) {
             goal = nest->GetNextLevelSugarNeed();
-            if (GameController* gc = GameController::Instance()) goal = std::min(goal, gc->winScore - nest->sugarCount);
+            if (MatchGate* match = MatchGate::Current()) goal = std::min(goal, match->WinScore() - nest->sugarCount);
         }
         Sugar* pick = PickSugar(pos);
         bool enough = carried >= goal || static_cast<float>(carried) >= deliverShare * static_cast<float>(leader.GetTotalTeamCap());

@@ -1,6 +1,6 @@
 #include "ants/main_ant.h"
 
-#include "ants/match_gate.h"
+#include "colony/match_gate.h"
 #include "ants/nav_helper.h"
 #include "platform/core/random.h"
 #include "platform/ui/text_mesh_3d.h"

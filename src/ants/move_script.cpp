@@ -1,6 +1,6 @@
 #include "ants/move_script.h"
 
-#include "ants/match_gate.h"
+#include "colony/match_gate.h"
 #include "ants/my_main_ant.h"
 #include "app/game_constant.h"
 #include "platform/anim/animator.h"

@@ -1,10 +1,10 @@
 #include "ants/my_main_ant.h"
 
 #include "ants/move_script.h"
-#include "app/scene_controller.h"
-#include "match/team.h"
+#include "startup/scene_controller.h"
+#include "colony/team.h"
 #include "platform/ui/line_renderer.h"
-#include "ui/vibration.h"
+#include "sound/vibration.h"
 #include "world/nest.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "ants/nav_helper.h"
 
-#include "ants/match_gate.h"
+#include "colony/match_gate.h"
 #include "ants/motion.h"
 #include "app/game_constant.h"
 #include "platform/anim/animator.h"

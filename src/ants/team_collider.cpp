@@ -5,9 +5,9 @@
 
 #include "ants/ant_child.h"
 #include "ants/main_ant.h"
-#include "ants/match_gate.h"
-#include "match/match_events.h"
-#include "match/team.h"
+#include "colony/match_gate.h"
+#include "colony/match_events.h"
+#include "colony/team.h"
 #include "platform/core/engine.h"
 #include "platform/physics/collider.h"
 #include "world/sugar.h"

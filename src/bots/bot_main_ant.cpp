@@ -1,8 +1,8 @@
 #include "bots/bot_main_ant.h"
 
-#include "ants/match_gate.h"
+#include "colony/match_gate.h"
 #include "ants/nav_helper.h"
-#include "match/team.h"
+#include "colony/team.h"
 #include "platform/core/engine.h"
 #include "platform/core/random.h"
 #include "world/nest.h"

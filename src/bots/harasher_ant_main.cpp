@@ -1,7 +1,7 @@
 #include "bots/harasher_ant_main.h"
 
-#include "match/game_controller.h"
-#include "match/team.h"
+#include "colony/match_gate.h"
+#include "colony/team.h"
 
 namespace {
 // A team off the field is no victim: its leader is gone from the map.
@@ -13,10 +13,10 @@ MainAnt* LeaderOf(const Team* t) {
 }  // namespace
 
 Team* HarasherAntMain::FindWeakTeam() const {
-    GameController* gc = GameController::Instance();
-    if (!gc) return nullptr;
+    MatchGate* match = MatchGate::Current();
+    if (!match) return nullptr;
     const int own = GetAntChildCount();
-    for (const auto& t : gc->teams) {
+    for (const auto& t : match->Teams()) {
         if (!t || t.get() == team) continue;
         MainAnt* leader = LeaderOf(t.get());
         if (!leader) continue;

@@ -1,6 +1,6 @@
 #include "bots/optimizer_ant_main.h"
 
-#include "match/team.h"
+#include "colony/team.h"
 #include "world/nest.h"
 
 bool OptimizerAntMain::EnoughToUpgrade() const {

@@ -9,10 +9,10 @@
 #include "app/fb_utils.h"
 #include "app/game_constant.h"
 #include "app/save_controller.h"
-#include "app/scene_controller.h"
+#include "startup/scene_controller.h"
 #include "content/resource_controller.h"
 #include "match/lost_ant_controller.h"
-#include "match/match_events.h"
+#include "colony/match_events.h"
 #include "match/time_controller.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
@@ -65,6 +65,10 @@ void GameController::OnDestroy() {
     EventSystemServiceStatic::RemoveListener(this, GameConstant::BatchEventName::OnAddSugar, &GameController::OnAddSugar);
     EventSystemServiceStatic::RemoveListener(this, GameConstant::BatchEventName::MoveCamComplete,
                                              &GameController::OnMoveCamComplete);
+}
+
+void GameController::OnAwake() {
+    if (GameController* gc = Instance()) MatchGate::Register(*gc, *gc);
 }
 
 bool GameController::canUpdate() const {
@@ -222,6 +226,15 @@ glm::vec3 GameController::GetRandomPositionInMap() const {
     float x = Random::Range(b.center.x + 1.f - b.extents.x, b.center.x + b.extents.x - 1.f);
     float z = Random::Range(b.center.z + 1.f - b.extents.z, b.center.z + b.extents.z - 1.f);
     return {x, 0.f, z};
+}
+
+void GameController::HatchAnt(Team& team, const glm::vec3& at) {
+    AntChild* ant = CreateNewAnt();
+    if (!ant) return;
+    int dx = Random::Range(-1, 1);
+    int dz = Random::Range(-1, 1);
+    ant->transform().SetPosition(at + glm::vec3(static_cast<float>(dx), 0.f, static_cast<float>(dz)));
+    team.AddAnt(*ant);
 }
 
 AntChild* GameController::CreateNewAnt() {

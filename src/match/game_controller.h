@@ -13,7 +13,8 @@
 #include "content/bot_ant_type.h"
 #include "content/faction.h"
 #include "content/level_data.h"
-#include "match/team.h"
+#include "colony/match_gate.h"
+#include "colony/team.h"
 #include "platform/core/coroutine.h"
 
 class AntChild;
@@ -34,7 +35,7 @@ struct MatchResult {
     double playSeconds = 0;           // from the moment play started to the end
 };
 
-class GameController : public Singleton<GameController> {
+class GameController : public Singleton<GameController>, public MatchGate {
 public:
     Ref<ScoreBoard> scoreBoard;
     Ref<Collider> mapCollider;
@@ -61,13 +62,19 @@ public:
     void OnDestroy() override;
 
     // Set-up (virtual where the tutorial differs).
-    virtual bool canUpdate() const;
+    bool canUpdate() const override;
     virtual void InitMap();
     virtual void InitLevel();
     virtual void InitMyTeam();
     virtual void NextLevel();
 
-    glm::vec3 GetRandomPositionInMap() const;
+    // What the match's pieces read and ask through the gate.
+    const std::vector<std::unique_ptr<Team>>& Teams() const override { return teams; }
+    Team* PlayerTeam() const override { return myTeam; }
+    int WinScore() const override { return winScore; }
+    bool ended() const override { return gameEnded; }
+    glm::vec3 GetRandomPositionInMap() const override;
+    void HatchAnt(Team& team, const glm::vec3& at) override;
     // A follower from the pool; the caller places it and gives it a team. Null without a template.
     AntChild* CreateNewAnt();
     void InitListener();
@@ -81,10 +88,10 @@ public:
     void OnAddSugar(Team& f, int score);
     // Starts the end-of-match routine; the list (usually the scoreboard's completedTop) must
     // outlive the routine.
-    void EndGame(std::vector<Team*>& completedTop);
+    void EndGame(std::vector<Team*>& completedTop) override;
     void Win();
     void Lose();
-    void ShowInterstitial(int currentLevel);
+    void ShowInterstitial(int currentLevel) override;
     void Restart();
     void OnRestartButtonClick();
     void PrevLevel();
@@ -94,14 +101,15 @@ public:
 
     bool waitingForMission() const { return waitConfirmMission; }
     bool paused() const { return isPaused; }
-    bool playStarted() const { return playStarted_; }
+    bool playStarted() const override { return playStarted_; }
     const MatchResult& result() const { return result_; }
     // Bot type of each team by faction value (NONE for the player); for the balance lab.
     const std::vector<BotAntType>& botTypes() const { return botTypes_; }
     Team* FindTeam(Faction f) const;
 
 protected:
-    void OnAwake() override {}
+    // Registers as the scene's match gate.
+    void OnAwake() override;
     Coroutine EndGameCoroutine(std::vector<Team*>* completeTop);
     void SetUp();
     void FillResult(const std::vector<Team*>& completeTop, bool hasMe);

@@ -4,7 +4,7 @@
 #include "ants/my_main_ant.h"
 #include "app/game_constant.h"
 #include "app/save_controller.h"
-#include "app/scene_controller.h"
+#include "startup/scene_controller.h"
 #include "content/resource_controller.h"
 #include "platform/input/input.h"
 #include "platform/tween/tween.h"

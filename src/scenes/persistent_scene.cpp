@@ -1,8 +1,8 @@
 #include "scenes/persistent_scene.h"
 
-#include "app/popup_loading.h"
+#include "startup/popup_loading.h"
 #include "app/save_controller.h"
-#include "app/scene_controller.h"
+#include "startup/scene_controller.h"
 #include "content/resource_controller.h"
 #include "platform/core/engine.h"
 #include "platform/ui/ui_factory.h"

@@ -2,8 +2,8 @@
 
 #include "platform/core/log.h"
 #include "platform/ui/selectable.h"
-#include "ui/sound_controller.h"
-#include "ui/vibration.h"
+#include "sound/sound_controller.h"
+#include "sound/vibration.h"
 
 void ButtonSound::OnClickFeedback() {
     Vibration::VibratePop();

@@ -1,8 +1,8 @@
 #include "ui/popup_result.h"
 
 #include "app/save_controller.h"
-#include "match/game_controller.h"
-#include "match/team.h"
+#include "colony/match_gate.h"
+#include "colony/team.h"
 #include "platform/ui/particle_system.h"
 #include "platform/ui/ui_rect.h"
 #include "ui/score_board.h"
@@ -71,7 +71,7 @@ Coroutine PopupResult::RunAnim(bool hasMe, std::vector<Team*> top) {
         co_await WaitForSeconds{kRowSpacing};
     }
 
-    GameController* gc = GameController::Instance();
+    MatchGate* match = MatchGate::Current();
     if (hasMe) {
         if (confettiPs) confettiPs->Play();
         co_await WaitForSeconds{0.5f};
@@ -80,7 +80,7 @@ Coroutine PopupResult::RunAnim(bool hasMe, std::vector<Team*> top) {
             mine->gameObject().SetActive(true);
             if (loseTag) loseTag->SetActive(false);
             ScoreBoard* board = ScoreBoard::Instance();
-            int rank = board && gc && gc->myTeam ? board->GetRank(*gc->myTeam) : 0;
+            int rank = board && match && match->PlayerTeam() ? board->GetRank(*match->PlayerTeam()) : 0;
             mine->Load("You", rank);
             ScaleIn(mine->transform(), kRowSeconds);
         }
@@ -92,7 +92,7 @@ Coroutine PopupResult::RunAnim(bool hasMe, std::vector<Team*> top) {
             // The tween facility has no quintic ease; quartic is the nearest slam.
             Tween::Scale(tag->transform(), 1.f, 0.15f).SetEase(Ease::InQuart);
         }
-        if ((gc = GameController::Instance())) gc->ShowInterstitial(SavedLevel());
+        if ((match = MatchGate::Current())) match->ShowInterstitial(SavedLevel());
         co_await WaitForSeconds{0.5f};
     }
 

@@ -3,8 +3,8 @@
 #include "app/save_data.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
-#include "ui/sound_controller.h"
-#include "ui/sound_settings.h"
+#include "sound/sound_controller.h"
+#include "sound/sound_settings.h"
 
 namespace {
 SLIDER_STATE SwitchStateFor(bool on) { return on ? SLIDER_STATE::ON : SLIDER_STATE::OFF; }

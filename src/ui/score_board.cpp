@@ -5,9 +5,9 @@
 #include "app/event_system_service_static.h"
 #include "app/fb_utils.h"
 #include "app/game_constant.h"
-#include "match/game_controller.h"
-#include "match/match_events.h"
-#include "match/team.h"
+#include "colony/match_gate.h"
+#include "colony/match_events.h"
+#include "colony/team.h"
 #include "platform/pool/pool.h"
 #include "ui/score_item.h"
 #include "world/nest.h"
@@ -79,7 +79,7 @@ void ScoreBoard::AddTop(Team& t) {
     if (std::find(completedTop.begin(), completedTop.end(), &t) != completedTop.end()) return;
     completedTop.push_back(&t);
     if (completedTop.size() == 3 || t.IsMe())
-        if (GameController* gc = GameController::Instance()) gc->EndGame(completedTop);
+        if (MatchGate* match = MatchGate::Current()) match->EndGame(completedTop);
 }
 
 std::string ScoreBoard::GetTeamName(const Team& team) const {
@@ -117,12 +117,12 @@ std::vector<std::string> ScoreBoard::DescribeRows(int winScore) const {
 void ScoreBoard::Update() {
     // The terminal demo's view of the panel: the rows every few seconds of play.
     float interval = MatchEvents::scoreboardInterval();
-    GameController* gc = GameController::Instance();
-    if (interval <= 0 || _scoreItems.empty() || !gc || !gc->playStarted() || gc->gameEnded) return;
+    MatchGate* match = MatchGate::Current();
+    if (interval <= 0 || _scoreItems.empty() || !match || !match->playStarted() || match->ended()) return;
     printCounter_ += Time::deltaTime;
     if (printCounter_ > interval) {
         printCounter_ = 0;
-        MatchEvents::PrintScoreboard(DescribeRows(gc->winScore));
+        MatchEvents::PrintScoreboard(DescribeRows(match->WinScore()));
     }
 }
 

@@ -1,7 +1,7 @@
 #include "ui/score_item.h"
 
-#include "match/game_controller.h"
-#include "match/team.h"
+#include "colony/match_gate.h"
+#include "colony/team.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/ui_image.h"
 #include "platform/ui/ui_text.h"
@@ -11,8 +11,8 @@ void ScoreItem::SetTeam(Team& f) {
     team = &f;
     bool me = f.IsMe();
     if (Slider* s = scoreSlider.get()) {
-        GameController* gc = GameController::Instance();
-        s->maxValue = static_cast<float>(gc ? gc->winScore : 100);
+        MatchGate* match = MatchGate::Current();
+        s->maxValue = static_cast<float>(match ? match->WinScore() : 100);
     }
     if (GameObject* fo = focus.get()) fo->SetActive(me);
     if (UIImage* img = sliderColor.get()) img->color = me ? myColor : Colors::white;

@@ -1,12 +1,12 @@
 #include "ui/settings_scene_hook.h"
 
-#include "app/scene_controller.h"
+#include "startup/scene_controller.h"
 #include "platform/audio/synth_library.h"
 #include "platform/core/engine.h"
 #include "platform/ui/ui_factory.h"
 #include "ui/button_sound.h"
 #include "ui/popup_settings.h"
-#include "ui/sound_controller.h"
+#include "sound/sound_controller.h"
 #include "ui/ui_palette.h"
 
 // Named rather than anonymous: unity builds put this file beside others with helpers of the same names.

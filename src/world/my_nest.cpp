@@ -6,8 +6,8 @@
 #include "platform/tween/tween.h"
 #include "platform/ui/particle_system.h"
 #include "platform/ui/text_mesh_3d.h"
-#include "ui/sound_controller.h"
-#include "ui/vibration.h"
+#include "sound/sound_controller.h"
+#include "sound/vibration.h"
 
 void MyNest::OnEnable() {
     if (!firstEnable_) return;

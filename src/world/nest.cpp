@@ -2,18 +2,16 @@
 
 #include <string>
 
-#include "ants/ant_child.h"
-#include "ants/main_ant.h"
 #include "app/event_system_service_static.h"
 #include "app/game_constant.h"
 #include "content/resource_controller.h"
-#include "match/game_controller.h"
-#include "match/match_events.h"
-#include "match/team.h"
+#include "colony/match_events.h"
+#include "colony/match_gate.h"
+#include "colony/team.h"
 #include "platform/anim/animator.h"
-#include "platform/core/random.h"
 #include "platform/physics/collider.h"
 #include "platform/ui/model_renderer.h"
+#include "world/sugar_carrier.h"
 
 const std::vector<NestLevelData>& Nest::levelDatas() const {
     static const std::vector<NestLevelData> kNone;
@@ -31,8 +29,9 @@ void Nest::SetTeam(Team& t) {
 void Nest::OnTriggerEnter(Collider& other) {
     GameObject& go = other.gameObject();
     if (!go.CompareTag("MainAnt")) return;
-    MainAnt* mainAnt = go.GetComponent<MainAnt>();
-    if (mainAnt && team && mainAnt->team && mainAnt->team->faction == team->faction) {
+    SugarCarrier* mainAnt = go.GetComponent<SugarCarrier>();
+    Team* antTeam = mainAnt ? mainAnt->carrierTeam() : nullptr;
+    if (mainAnt && team && antTeam && antTeam->faction == team->faction) {
         int n = mainAnt->ReleaseToNest(*this);
         if (n > 0) MatchEvents::Delivery(team->faction, n, sugarCount + n);
         AddUnits(n);
@@ -73,16 +72,9 @@ void Nest::CheckToUpgrade() {
 }
 
 void Nest::CreateAnt(int num) {
-    GameController* gc = GameController::Instance();
-    if (!gc || !team) return;
-    for (int i = 0; i < num; ++i) {
-        AntChild* ant = gc->CreateNewAnt();
-        if (!ant) continue;
-        int dx = Random::Range(-1, 1);
-        int dz = Random::Range(-1, 1);
-        ant->transform().SetPosition(transform().position() + glm::vec3(static_cast<float>(dx), 0.f, static_cast<float>(dz)));
-        team->AddAnt(*ant);
-    }
+    MatchGate* match = MatchGate::Current();
+    if (!match || !team) return;
+    for (int i = 0; i < num; ++i) match->HatchAnt(*team, transform().position());
 }
 
 void Nest::OnUpgrade() {

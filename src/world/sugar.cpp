@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "ants/ant.h"
 #include "platform/core/engine.h"
 #include "platform/core/random.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
+#include "world/sugar_carrier.h"
 #include "world/sugar_generator.h"
 
 namespace {
@@ -73,7 +73,7 @@ Coroutine Sugar::BecomeReady() {
 
 void Sugar::OnTriggerEnter(Collider& other) {
     if (!isReady) return;
-    Ant* ant = other.gameObject().GetComponent<Ant>();
+    SugarCarrier* ant = other.gameObject().GetComponent<SugarCarrier>();
     if (!ant) return;
     if (ant->AddSugar(*this, false)) SetCanCollect(false);
 }

@@ -1,7 +1,7 @@
 #include "world/sugar_generator.h"
 
 #include "content/resource_controller.h"
-#include "match/game_controller.h"
+#include "colony/match_gate.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/pool/pool.h"
@@ -11,8 +11,8 @@ std::string SugarGenerator::PrefabName(int size) { return fmt::format("Sugar{}",
 
 void SugarGenerator::GenSugar() {
     sugars.clear();
-    GameController* gc = GameController::Instance();
-    int teamCount = gc ? static_cast<int>(gc->teams.size()) : 0;
+    MatchGate* match = MatchGate::Current();
+    int teamCount = match ? static_cast<int>(match->Teams().size()) : 0;
     for (int i = 0; i < kSugarPerTeam * teamCount; ++i) CreateNewSugar(1);
 }
 
@@ -38,8 +38,8 @@ Sugar* SugarGenerator::CreateNewSugar(int size) {
 }
 
 void SugarGenerator::ResetSugar(Sugar& sugar) {
-    GameController* gc = GameController::Instance();
-    glm::vec3 pos = gc ? gc->GetRandomPositionInMap() : glm::vec3(0.f);
+    MatchGate* match = MatchGate::Current();
+    glm::vec3 pos = match ? match->GetRandomPositionInMap() : glm::vec3(0.f);
     int yaw = Random::Range(-180, 180);
     Transform& t = sugar.transform();
     t.SetParent(&transform(), true);

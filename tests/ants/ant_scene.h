@@ -8,7 +8,7 @@
 #include <glm/glm.hpp>
 
 #include "app/game_constant.h"
-#include "match/team.h"
+#include "colony/team.h"
 #include "match/template_names.h"
 #include "platform/anim/animator.h"
 #include "platform/physics/physics_world.h"

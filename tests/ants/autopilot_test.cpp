@@ -9,7 +9,7 @@
 #include "ants/my_main_ant.h"
 #include "app/save_controller.h"
 #include "match/game_controller.h"
-#include "match/match_events.h"
+#include "colony/match_events.h"
 #include "platform/core/log.h"
 #include "platform/input/joystick.h"
 #include "platform/storage/settings_store.h"

@@ -5,7 +5,7 @@
 
 #include "ants/ant_scene.h"
 #include "ants/my_main_ant.h"
-#include "app/scene_controller.h"
+#include "startup/scene_controller.h"
 #include "platform/ui/line_renderer.h"
 #include "platform/ui/text_mesh_3d.h"
 

@@ -5,14 +5,14 @@
 
 #include <algorithm>
 
-#include "app/scene_controller.h"
+#include "startup/scene_controller.h"
 #include "match/game_controller.h"
 #include "platform/ui/ui_factory.h"
 #include "platform/ui/ui_system.h"
 #include "scenes/match_runner.h"
 #include "sound_fixture.h"
 #include "ui/popup_settings.h"
-#include "ui/vibration.h"
+#include "sound/vibration.h"
 
 namespace {
 struct SoundInAMatch : SoundWorld {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/scene_controller.h"
+#include "startup/scene_controller.h"
 #include "platform/ui/ui_factory.h"
 #include "platform/ui/ui_system.h"
 #include "sound_fixture.h"

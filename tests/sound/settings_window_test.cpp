@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/scene_controller.h"
+#include "startup/scene_controller.h"
 #include "platform/render/renderer.h"
 #include "platform/render/window.h"
 #include "platform/ui/camera.h"

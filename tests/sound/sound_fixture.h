@@ -11,7 +11,7 @@
 #include "platform/storage/settings_store.h"
 #include "support/test_world.h"
 #include "ui/settings_scene_hook.h"
-#include "ui/sound_controller.h"
+#include "sound/sound_controller.h"
 
 struct SoundWorld : ::testing::Test {
     TestWorld world;

@@ -4,7 +4,7 @@
 #include "platform/ui/ui_system.h"
 #include "sound_fixture.h"
 #include "ui/button_sound.h"
-#include "ui/vibration.h"
+#include "sound/vibration.h"
 
 namespace {
 using VibrationTest = SoundWorld;

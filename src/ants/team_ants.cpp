@@ -1,13 +1,9 @@
-#include "match/team.h"
+// The operations of a team that move its ants: the record sits below the ants, these sit with them.
+#include "colony/team.h"
 
 #include "ants/ant_child.h"
 #include "ants/main_ant.h"
 #include "world/nest.h"
-
-void Team::SetSkin(std::optional<SkinData> skin, std::optional<HatData> hat) {
-    skinData = std::move(skin);
-    hatData = std::move(hat);
-}
 
 void Team::SetTeamHolder(Transform& holder) {
     teamHolder.Reset(&holder);

@@ -1,4 +1,4 @@
-#include "ui/sound_settings.h"
+#include "sound/sound_settings.h"
 
 #include "app/save_controller.h"
 

@@ -1,9 +1,9 @@
-#include "ui/vibration.h"
+#include "sound/vibration.h"
 
 #include <vector>
 
 #include "platform/sdk/vibrator.h"
-#include "ui/sound_settings.h"
+#include "sound/sound_settings.h"
 
 void Vibration::Init() {
     if (VibratorDevice::isMobile()) VibratorDevice::Current().Init();

@@ -1,4 +1,4 @@
-#include "app/popup_loading.h"
+#include "startup/popup_loading.h"
 
 #include "app/version_info.h"
 #include "platform/ui/canvas.h"

@@ -1,8 +1,8 @@
-#include "ui/sound_controller.h"
+#include "sound/sound_controller.h"
 
 #include "app/save_data.h"
 #include "platform/core/log.h"
-#include "ui/sound_settings.h"
+#include "sound/sound_settings.h"
 
 bool SoundController::isBGMOn() const { return SoundSettings::IsBgmOn(); }
 bool SoundController::isSFXOn() const { return SoundSettings::IsSfxOn(); }

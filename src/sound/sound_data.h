@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "platform/audio/audio_clip.h"
-#include "ui/sound_enum.h"
+#include "sound/sound_enum.h"
 
 struct SoundData {
     SoundEnum name = SoundEnum::NONE;

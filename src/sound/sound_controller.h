@@ -8,8 +8,8 @@
 #include "app/singleton.h"
 #include "platform/audio/audio_source.h"
 #include "platform/tween/tween.h"
-#include "ui/sound_data.h"
-#include "ui/sound_enum.h"
+#include "sound/sound_data.h"
+#include "sound/sound_enum.h"
 
 class SoundController : public Singleton<SoundController> {
 public:

@@ -1,4 +1,4 @@
-#include "match/match_events.h"
+#include "colony/match_events.h"
 
 #include <spdlog/fmt/fmt.h>
 

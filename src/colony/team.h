@@ -1,6 +1,7 @@
 #pragma once
 // One competing colony: its leader, nest, number, holder object, completion and looks.
 // The match controller's `teams` list owns every Team; ants and nests point at theirs.
+// The operations that move ants (SetTeamHolder, AddAnt, Complete, PlayWinAnim) are built with the ants.
 #include <optional>
 
 #include "content/faction.h"

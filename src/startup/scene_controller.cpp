@@ -1,14 +1,14 @@
-#include "app/scene_controller.h"
+#include "startup/scene_controller.h"
 
 #include <algorithm>
 
-#include "app/popup_loading.h"
+#include "startup/popup_loading.h"
 #include "app/save_controller.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "content/resource_controller.h"
 #include "services/ads_manager.h"
-#include "ui/vibration.h"
+#include "sound/vibration.h"
 
 void SceneController::LoadScene(const std::string& sceneName) { StartCoroutine(LoadSceneCoroutine(sceneName)); }
 
