@@ -61,6 +61,18 @@ void BotMainAnt::MoveToNest(std::function<void()> callback) {
 
 void BotMainAnt::FixedUpdate() {
     if (!CanUpdate()) return;
+    if (UsesSharedTimers()) StepTimers();
+    if (!BeforeStates()) return;
+    switch (state) {
+        case State::NONE: SetState(State::IDLE); break;
+        case State::IDLE: OnIdle(); break;
+        case State::MOVING_TO_SUGAR: OnMovingToSugar(); break;
+        case State::ATTACK: OnAttack(); break;
+        default: break;
+    }
+}
+
+void BotMainAnt::StepTimers() {
     const float dt = StepLength();
     timeInCurrentState += dt;
     if (isComeBackNest || totalSugar <= 0) return;

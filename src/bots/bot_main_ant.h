@@ -32,8 +32,9 @@ public:
     virtual void SetState(State s);
     // Walks home as a NEST target; callback (may be empty) runs on arrival after the flag clears.
     virtual void MoveToNest(std::function<void()> callback = {});
-    // The shared step: state time and the timed return.
-    void FixedUpdate() override;
+    // The physics step every strategy shares: state time and the timed return, the strategy's
+    // rule before the states, then the rule of the current state.
+    void FixedUpdate() final;
     // Chooses a random collectable cube and walks to it; with none on the field nothing changes.
     virtual void FindRandomSugarAndMove();
     // Per-step re-targeting while the state is MOVING_TO_SUGAR.
@@ -50,9 +51,18 @@ public:
     static bool CanCollect(const Sugar* sugar);
 
 protected:
+    // The strategies' rules, by state. The harasher keeps no state time and has no timed return.
+    virtual bool UsesSharedTimers() const { return true; }
+    // Runs before the state's rule; false ends the step.
+    virtual bool BeforeStates() { return true; }
+    virtual void OnIdle() {}
+    virtual void OnAttack() {}
+
     // What every state timer adds per physics step.
     static float StepLength();
 
 private:
+    void StepTimers();
+
     std::vector<Sugar*> candidates_;  // reused by FindRandomSugar
 };

@@ -7,17 +7,8 @@ int BuilderAntMain::GetNumSugarNeedToBack() {
 
 bool BuilderAntMain::CanGoBackToNest() { return totalTeamSugar >= GetNumSugarNeedToBack(); }
 
-void BuilderAntMain::FixedUpdate() {
-    if (!CanUpdate()) return;
-    BotMainAnt::FixedUpdate();
-    switch (state) {
-        case State::NONE: SetState(State::IDLE); break;
-        case State::IDLE:
-            if (isComeBackNest) break;
-            if (CanGoBackToNest()) MoveToNest();
-            else FindRandomSugarAndMove();
-            break;
-        case State::MOVING_TO_SUGAR: OnMovingToSugar(); break;
-        default: break;
-    }
+void BuilderAntMain::OnIdle() {
+    if (isComeBackNest) return;
+    if (CanGoBackToNest()) MoveToNest();
+    else FindRandomSugarAndMove();
 }

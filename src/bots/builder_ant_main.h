@@ -7,8 +7,10 @@ class BuilderAntMain : public BotMainAnt {
 public:
     float percentToBack = 0;  // template data: 0.5 for the half builder, 1 for the full builder
 
-    void FixedUpdate() override;
     // percentToBack x team capacity, truncated toward zero.
     virtual int GetNumSugarNeedToBack();
     bool CanGoBackToNest();
+
+protected:
+    void OnIdle() override;
 };

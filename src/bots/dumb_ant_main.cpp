@@ -9,34 +9,27 @@ bool DumbAntMain::AddSugar(Sugar& sugar, bool showAnim) {
     return taken;
 }
 
-void DumbAntMain::FixedUpdate() {
-    if (!CanUpdate()) return;
-    BotMainAnt::FixedUpdate();
-
+bool DumbAntMain::BeforeStates() {
     NavHelper* nav = navHelper.get();
     if (!nav || !nav->target) {
         stuckCounter += StepLength();
         if (stuckCounter > kStuckLimit) {
             stuckCounter = 0;
             FindRandomSugarAndMove();
-            return;
+            return false;
         }
     }
+    return true;
+}
 
-    switch (state) {
-        case State::NONE: SetState(State::IDLE); break;
-        case State::IDLE:
-            if (timeInCurrentState <= delayWhenIdle) {
-                StopWalk();
-            } else if (isComeBackNest) {
-                // On the way home: wait for the arrival.
-            } else if (totalSugar >= capacity()) {
-                MoveToNest();
-            } else {
-                FindRandomSugarAndMove();
-            }
-            break;
-        case State::MOVING_TO_SUGAR: OnMovingToSugar(); break;
-        default: break;
+void DumbAntMain::OnIdle() {
+    if (timeInCurrentState <= delayWhenIdle) {
+        StopWalk();
+    } else if (isComeBackNest) {
+        // On the way home: wait for the arrival.
+    } else if (totalSugar >= capacity()) {
+        MoveToNest();
+    } else {
+        FindRandomSugarAndMove();
     }
 }

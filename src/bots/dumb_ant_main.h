@@ -11,5 +11,9 @@ public:
     static constexpr float kStuckLimit = 3.f;
 
     bool AddSugar(Sugar& sugar, bool showAnim) override;
-    void FixedUpdate() override;
+
+protected:
+    // Walks on after kStuckLimit target-less seconds.
+    bool BeforeStates() override;
+    void OnIdle() override;
 };

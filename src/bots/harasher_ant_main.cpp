@@ -30,40 +30,31 @@ void HarasherAntMain::MoveToNest(std::function<void()> callback) {
     attackTeam = nullptr;
 }
 
-void HarasherAntMain::FixedUpdate() {
-    if (!CanUpdate()) return;
-    switch (state) {
-        case State::NONE: SetState(State::IDLE); break;
-        case State::IDLE: {
-            if (isComeBackNest) break;
-            if (isTeamFullSugar) {
-                MoveToNest();
-                break;
-            }
-            if (!attackTeam) attackTeam = FindWeakTeam();
-            MainAnt* victim = LeaderOf(attackTeam);
-            if (victim && victim->totalSugar >= 1) SetState(State::ATTACK);
-            else FindRandomSugarAndMove();
-            break;
+void HarasherAntMain::OnIdle() {
+    if (isComeBackNest) return;
+    if (isTeamFullSugar) {
+        MoveToNest();
+        return;
+    }
+    if (!attackTeam) attackTeam = FindWeakTeam();
+    MainAnt* victim = LeaderOf(attackTeam);
+    if (victim && victim->totalSugar >= 1) SetState(State::ATTACK);
+    else FindRandomSugarAndMove();
+}
+
+void HarasherAntMain::OnAttack() {
+    MainAnt* victim = LeaderOf(attackTeam);
+    if (victim && victim->totalSugar != 0) {
+        if (!isTeamFullSugar) {
+            // Re-issued every step so the chase follows the moving leader.
+            MoveTo(&victim->transform(), NavTargetType::ANT);
+        } else {
+            Ref<BotMainAnt> self(this);
+            MoveToNest([self] {
+                if (BotMainAnt* bot = self.get()) bot->SetState(State::IDLE);
+            });
         }
-        case State::MOVING_TO_SUGAR: OnMovingToSugar(); break;
-        case State::ATTACK: {
-            MainAnt* victim = LeaderOf(attackTeam);
-            if (victim && victim->totalSugar != 0) {
-                if (!isTeamFullSugar) {
-                    // Re-issued every step so the chase follows the moving leader.
-                    MoveTo(&victim->transform(), NavTargetType::ANT);
-                } else {
-                    Ref<BotMainAnt> self(this);
-                    MoveToNest([self] {
-                        if (BotMainAnt* bot = self.get()) bot->SetState(State::IDLE);
-                    });
-                }
-            } else {
-                SetState(State::IDLE);
-            }
-            break;
-        }
-        default: break;
+    } else {
+        SetState(State::IDLE);
     }
 }

@@ -12,5 +12,9 @@ public:
     Team* FindWeakTeam() const;
     // The shared walk home; the victim is forgotten.
     void MoveToNest(std::function<void()> callback = {}) override;
-    void FixedUpdate() override;
+
+protected:
+    bool UsesSharedTimers() const override { return false; }
+    void OnIdle() override;
+    void OnAttack() override;
 };

@@ -24,17 +24,8 @@ void OptimizerAntMain::OnSugarChange(int su) {
     CheckAndGoNest();
 }
 
-void OptimizerAntMain::FixedUpdate() {
-    if (!CanUpdate()) return;
-    BotMainAnt::FixedUpdate();
-    switch (state) {
-        case State::NONE: SetState(State::IDLE); break;
-        case State::IDLE:
-            if (isComeBackNest) break;
-            if (CheckAndGoNest()) break;
-            FindRandomSugarAndMove();
-            break;
-        case State::MOVING_TO_SUGAR: OnMovingToSugar(); break;
-        default: break;
-    }
+void OptimizerAntMain::OnIdle() {
+    if (isComeBackNest) return;
+    if (CheckAndGoNest()) return;
+    FindRandomSugarAndMove();
 }

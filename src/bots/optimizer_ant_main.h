@@ -5,9 +5,11 @@
 
 class OptimizerAntMain : public BotMainAnt {
 public:
-    void FixedUpdate() override;
     void OnSugarChange(int su) override;
     bool EnoughToUpgrade() const;
     // Turns for home (MOVING_TO_NEST) when the load is big enough; true when it did.
     bool CheckAndGoNest();
+
+protected:
+    void OnIdle() override;
 };

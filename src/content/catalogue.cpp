@@ -17,14 +17,6 @@ std::string LoadResult::Summary() const {
     return s;
 }
 
-glm::vec2 SceneValues::GetMapScale(int level) const {
-    size_t i = 0;
-    if (level >= 4 && level <= 6) i = 1;
-    else if (level >= 7) i = 2;
-    if (i >= mapScale.size()) return mapScale.empty() ? glm::vec2(1.f) : mapScale.back();
-    return mapScale[i];
-}
-
 const char* HatShapeName(HatShape s) {
     switch (s) {
         case HatShape::TOP_HAT: return "top_hat";
@@ -142,30 +134,4 @@ void Catalogue::IncreaseWinLevel() {
     // Past the nest table the winning total could not be summed.
     const int cap = static_cast<int>(nestLevelDatas.size());
     for (auto& l : levelDatas) l.winNestLevelRequire = std::min(l.winNestLevelRequire + 1, cap);
-}
-
-int Catalogue::GetWinScore(int winNestLevelRequire) const {
-    int sum = 0;
-    const size_t n = std::min(static_cast<size_t>(std::max(winNestLevelRequire, 0)), nestLevelDatas.size());
-    for (size_t i = 0; i < n; ++i) sum += nestLevelDatas[i].sugarNeed;
-    return sum;
-}
-
-std::vector<BotNumData> Catalogue::PickRandomBots(const LevelData& level) {
-    if (level.randomBots.empty()) return {};
-    const int r = Random::Range(0, 100);
-    if (level.randomBots[0].percent >= static_cast<float>(r) || level.randomBots.size() < 2)
-        return level.randomBots[0].bots;
-    return level.randomBots[1].bots;
-}
-
-std::vector<BotAntType> Catalogue::PickBotLineUp(const LevelData& level) {
-    std::vector<BotAntType> lineUp;
-    auto add = [&lineUp](const std::vector<BotNumData>& bots) {
-        for (const auto& b : bots)
-            for (int k = 0; k < b.num; ++k) lineUp.push_back(b.type);
-    };
-    add(level.bots);
-    add(PickRandomBots(level));
-    return lineUp;
 }

@@ -80,14 +80,6 @@ public:
     // Adds 1 to every level's winning nest level, in memory, stopping at the nest table's size.
     void IncreaseWinLevel();
 
-    // The sum of sugarNeed over the first winNestLevelRequire entries of the nest level table.
-    int GetWinScore(int winNestLevelRequire) const;
-    // The bots of one of the level's two alternatives: the first when its percent is at least a
-    // draw of 0 to 99, else the second; empty when the level has no alternatives.
-    static std::vector<BotNumData> PickRandomBots(const LevelData& level);
-    // One entry per bot team in numbering order (faction 2 first): the fixed line-up, then the
-    // drawn alternative.
-    static std::vector<BotAntType> PickBotLineUp(const LevelData& level);
     // Checks every value against the limits the game relies on, naming the file (under dir) and
     // field an author would fix. LoadFromDirectory runs it; tools that change values call it too.
     void Validate(LoadResult& result, const std::string& dir) const;

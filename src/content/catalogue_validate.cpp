@@ -183,7 +183,8 @@ void Catalogue::Validate(LoadResult& result, const std::string& dir, unsigned re
                 if (static_cast<size_t>(l.winNestLevelRequire) > nestLevelDatas.size())
                     c.Error(F, wp, fmt::format("is {}, but the nest level table in nest_levels.json has only {} entries",
                                                l.winNestLevelRequire, nestLevelDatas.size()));
-                else if (GetWinScore(l.winNestLevelRequire) <= 0)
+                // Every entry past the first needs sugar, so only a win at the first level can cost nothing.
+                else if (l.winNestLevelRequire == 1 && !nestLevelDatas.empty() && nestLevelDatas[0].sugarNeed <= 0)
                     c.Error(F, wp, "the winning sugar total would be 0");
             }
         }

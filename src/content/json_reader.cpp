@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/storage/json_input.h"
+#include "platform/ui/ui_types.h"
 
 void JsonReader::Error(const std::string& field, std::string message) {
     result_.errors.push_back({file_, field, std::move(message)});
@@ -133,15 +134,6 @@ bool JsonReader::StringValue(const json& v, const std::string& path, std::string
     return true;
 }
 
-namespace {
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-}  // namespace
-
 bool JsonReader::ColorValue(const json& v, const std::string& path, glm::vec4& out) {
     std::string s;
     if (!v.is_string()) {
@@ -149,14 +141,12 @@ bool JsonReader::ColorValue(const json& v, const std::string& path, glm::vec4& o
         return false;
     }
     s = v.get<std::string>();
-    bool ok = (s.size() == 7 || s.size() == 9) && s[0] == '#';
-    for (size_t i = 1; ok && i < s.size(); ++i) ok = HexDigit(s[i]) >= 0;
-    if (!ok) {
+    glm::vec4 parsed;
+    if ((s.size() != 7 && s.size() != 9) || s[0] != '#' || !ParseHexColor(s, parsed)) {
         Error(path, "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", got \"" + s + "\"");
         return false;
     }
-    auto channel = [&s](size_t at) { return static_cast<float>(HexDigit(s[at]) * 16 + HexDigit(s[at + 1])) / 255.f; };
-    out = {channel(1), channel(3), channel(5), s.size() == 9 ? channel(7) : 1.f};
+    out = parsed;
     return true;
 }
 

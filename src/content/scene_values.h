@@ -20,6 +20,4 @@ struct SceneValues {
     float sugarRegenTime = 3.f;
     CameraFollowValues cameraFollow;
 
-    // Entry 1 for levels 4 to 6, entry 2 from 7 on, entry 0 otherwise (0 and below included).
-    glm::vec2 GetMapScale(int level) const;
 };

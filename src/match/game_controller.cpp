@@ -107,10 +107,9 @@ void GameController::SetUp() {
 }
 
 void GameController::InitMap() {
-    int level = SavedLevel();
-    size_t pick = level >= 7 ? 2 : (level >= 4 ? 1 : 0);
-    if (pick >= mapScale.size()) return;
-    if (Transform* m = map.get()) m->SetLocalScale(glm::vec3(mapScale[pick].x, 1.f, mapScale[pick].y));
+    std::optional<glm::vec2> scale = GetMapScale(mapScale, SavedLevel());
+    if (!scale) return;
+    if (Transform* m = map.get()) m->SetLocalScale(glm::vec3(scale->x, 1.f, scale->y));
 }
 
 Team& GameController::AddTeam(Faction f) {
@@ -156,23 +155,43 @@ void GameController::InitBot() {
         for (int k = 0; k < entry.num; ++k) InitBotTeam(entry.type, index + k);
         index += entry.num;
     }
-    if (levelData.randomBots.size() >= 2) {
-        int r = Random::Range(0, 100);
-        const auto& chosen = levelData.randomBots[0].percent >= static_cast<float>(r) ? levelData.randomBots[0].bots
-                                                                                        : levelData.randomBots[1].bots;
-        for (const BotNumData& entry : chosen) {
-            for (int k = 0; k < entry.num; ++k) InitBotTeam(entry.type, index + k);
-            index += entry.num;
-        }
-    } else if (levelData.randomBots.size() == 1) {
-        // One alternative only: it plays when drawn, nothing otherwise.
-        int r = Random::Range(0, 100);
-        if (levelData.randomBots[0].percent >= static_cast<float>(r))
-            for (const BotNumData& entry : levelData.randomBots[0].bots) {
-                for (int k = 0; k < entry.num; ++k) InitBotTeam(entry.type, index + k);
-                index += entry.num;
-            }
+    // The draw comes after the fixed teams took their skins and places, as the seeded runs expect.
+    for (const BotNumData& entry : PickRandomBots(levelData)) {
+        for (int k = 0; k < entry.num; ++k) InitBotTeam(entry.type, index + k);
+        index += entry.num;
     }
+}
+
+std::optional<glm::vec2> GameController::GetMapScale(const std::vector<glm::vec2>& mapScale, int level) {
+    const size_t pick = level >= 7 ? 2 : (level >= 4 ? 1 : 0);
+    if (pick >= mapScale.size()) return std::nullopt;
+    return mapScale[pick];
+}
+
+int GameController::GetWinScore(const std::vector<NestLevelData>& nestLevelDatas, int winNestLevelRequire) {
+    int sum = 0;
+    for (int i = 0; i < winNestLevelRequire && static_cast<size_t>(i) < nestLevelDatas.size(); ++i)
+        sum += nestLevelDatas[static_cast<size_t>(i)].sugarNeed;
+    return sum;
+}
+
+std::vector<BotNumData> GameController::PickRandomBots(const LevelData& level) {
+    if (level.randomBots.empty()) return {};
+    const int r = Random::Range(0, 100);
+    if (level.randomBots[0].percent >= static_cast<float>(r)) return level.randomBots[0].bots;
+    if (level.randomBots.size() < 2) return {};
+    return level.randomBots[1].bots;
+}
+
+std::vector<BotAntType> GameController::PickBotLineUp(const LevelData& level) {
+    std::vector<BotAntType> lineUp;
+    auto add = [&lineUp](const std::vector<BotNumData>& bots) {
+        for (const auto& b : bots)
+            for (int k = 0; k < b.num; ++k) lineUp.push_back(b.type);
+    };
+    add(level.bots);
+    add(PickRandomBots(level));
+    return lineUp;
 }
 
 void GameController::InitBotTeam(BotAntType botType, int teamIndex) {
@@ -211,12 +230,8 @@ void GameController::InitBotTeam(BotAntType botType, int teamIndex) {
 
 void GameController::CalculateWinScore() {
     int require = levelData_.winNestLevelRequire;
-    int sum = 0;
-    if (ResourceController* rc = ResourceController::Instance()) {
-        const auto& table = rc->nestLevelDatas;
-        for (int i = 0; i < require && static_cast<size_t>(i) < table.size(); ++i) sum += table[static_cast<size_t>(i)].sugarNeed;
-    }
-    winScore = sum;
+    ResourceController* rc = ResourceController::Instance();
+    winScore = rc ? GetWinScore(rc->nestLevelDatas, require) : 0;
     if (UIText* t = missionText.get()) t->Format(kMissionText, require);
 }
 

@@ -3,6 +3,7 @@
 // strays, scoreboard, sugar field, countdown), gates play through canUpdate, decides the end
 // of the match and runs the commands the match's controls call.
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "content/bot_ant_type.h"
 #include "content/faction.h"
 #include "content/level_data.h"
+#include "content/nest_level_data.h"
 #include "colony/match_gate.h"
 #include "colony/team.h"
 #include "platform/core/coroutine.h"
@@ -81,6 +83,20 @@ public:
     void InitBot();
     void InitBotTeam(BotAntType botType, int teamIndex);
     void CalculateWinScore();
+
+    // The level rules, for the match and for whoever must agree with it (the navmesh bake, the balance
+    // lab, tests). The map band: entry 0 of the scene's mapScale for levels 3 and below, 1 for 4 to 6,
+    // 2 from 7; none when the scene has no such entry.
+    static std::optional<glm::vec2> GetMapScale(const std::vector<glm::vec2>& mapScale, int level);
+    // The sum of sugarNeed over the first winNestLevelRequire entries of the nest level table.
+    static int GetWinScore(const std::vector<NestLevelData>& nestLevelDatas, int winNestLevelRequire);
+    // The bots of the level's drawn alternative: an integer r is drawn from 0 to 99 and the first
+    // plays when its percent is at least r, else the second; a lone alternative plays only when drawn.
+    // No draw and nothing without alternatives.
+    static std::vector<BotNumData> PickRandomBots(const LevelData& level);
+    // One entry per bot team in numbering order (faction 2 first): the fixed line-up, then the drawn
+    // alternative, with the draw InitBot makes.
+    static std::vector<BotAntType> PickBotLineUp(const LevelData& level);
 
     // End of the match and progression.
     void OnMoveCamComplete();

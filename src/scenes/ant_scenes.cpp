@@ -157,7 +157,8 @@ void BuildGame() {
     RegisterAntTemplates(*cat);
     AntLayers::Apply();
     const SceneValues& values = cat->sceneValues;
-    InstallNavMesh(values.groundSize * values.GetMapScale(SavedLevel()), cat->followerTemplate.agentRadius);
+    InstallNavMesh(values.groundSize * GameController::GetMapScale(values.mapScale, SavedLevel()).value_or(glm::vec2(1.f)),
+                   cat->followerTemplate.agentRadius);
 
     GameObject& camera = BuildCamera(values);
     GameObject& map = BuildMap(values);

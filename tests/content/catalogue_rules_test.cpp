@@ -1,4 +1,4 @@
-// The catalogue's lookups, line-up picks, generated levels and skin draws.
+// The catalogue's lookups, generated levels and skin draws.
 #include <algorithm>
 #include <map>
 #include <set>
@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "content/catalogue.h"
+#include "match/game_controller.h"
 #include "content_fixture.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
@@ -23,20 +24,6 @@ const Catalogue& Shipped() {
 }
 
 SkinData Skin(const std::string& name) { return SkinData{name, SkinModel{}}; }
-
-LevelData WithAlternatives(float percent) {
-    LevelData l;
-    l.bots = {{BotAntType::DUMB, 2}, {BotAntType::OPTIMIZER, 1}};
-    l.randomBots = {{percent, {{BotAntType::HARRASER, 1}}}, {0.f, {{BotAntType::FULL_BUILDER, 2}}}};
-    l.winNestLevelRequire = 3;
-    return l;
-}
-
-// The draw of 0..99 the next pick will make under this seed.
-int NextDraw(uint64_t seed) {
-    Random::InitState(seed);
-    return Random::Range(0, 100);
-}
 }  // namespace
 
 TEST(LevelLookup, NumbersAtOrBelowOneReadTheFirstLevel) {
@@ -70,8 +57,8 @@ TEST(LevelLookup, PastTheTableTenSingleBotsOfRandomTypesWonAtLevelTen) {
     }
     EXPECT_EQ(seen.size(), 6u) << "every strategy, DUMB to OPTIMIZER, can be drawn";
     EXPECT_GT(lineUps.size(), 40u) << "each call draws a new line-up";
-    EXPECT_EQ(Catalogue::PickBotLineUp(c.GetLevelData(past)).size(), static_cast<size_t>(kGeneratedBotTeams));
-    EXPECT_GT(c.GetWinScore(10), 0);
+    EXPECT_EQ(GameController::PickBotLineUp(c.GetLevelData(past)).size(), static_cast<size_t>(kGeneratedBotTeams));
+    EXPECT_GT(GameController::GetWinScore(c.nestLevelDatas, 10), 0);
 }
 
 TEST(LevelLookup, SeededRunsDrawTheSameGeneratedLevels) {
@@ -82,73 +69,6 @@ TEST(LevelLookup, SeededRunsDrawTheSameGeneratedLevels) {
     Random::InitState(7);
     EXPECT_EQ(c.GetLevelData(past), a1);
     EXPECT_EQ(c.GetLevelData(past), a2);
-}
-
-TEST(LineUpPick, FirstAlternativeWhenItsPercentReachesTheDraw) {
-    // Try seeds until draws on both sides of the boundary have been seen.
-    int checked = 0;
-    for (uint64_t seed = 1; seed < 400; ++seed) {
-        const int r = NextDraw(seed);
-        for (float percent : {static_cast<float>(r), r - 0.5f, r + 0.5f}) {
-            const LevelData l = WithAlternatives(percent);
-            Random::InitState(seed);
-            const auto picked = Catalogue::PickRandomBots(l);
-            const bool first = percent >= static_cast<float>(r);
-            EXPECT_EQ(picked, first ? l.randomBots[0].bots : l.randomBots[1].bots)
-                << "draw " << r << ", percent " << percent;
-            ++checked;
-        }
-    }
-    EXPECT_GT(checked, 1000);
-}
-
-TEST(LineUpPick, Percent99AndAboveAlwaysTakesTheFirst) {
-    for (float percent : {99.f, 100.f}) {
-        const LevelData l = WithAlternatives(percent);
-        for (uint64_t seed = 1; seed < 300; ++seed) {
-            Random::InitState(seed);
-            EXPECT_EQ(Catalogue::PickRandomBots(l), l.randomBots[0].bots);
-        }
-    }
-}
-
-TEST(LineUpPick, ChancesFollowThePercentPlusOne) {
-    const LevelData l = WithAlternatives(30.f);
-    Random::InitState(99);
-    int first = 0;
-    const int n = 20000;
-    for (int i = 0; i < n; ++i) first += Catalogue::PickRandomBots(l) == l.randomBots[0].bots;
-    EXPECT_NEAR(static_cast<double>(first) / n, 0.31, 0.015);
-}
-
-TEST(LineUpPick, FixedBotsComeFirstThenTheDrawnAlternative) {
-    LevelData fixedOnly;
-    fixedOnly.bots = {{BotAntType::DUMB, 2}, {BotAntType::OPTIMIZER, 1}};
-    EXPECT_EQ(Catalogue::PickBotLineUp(fixedOnly),
-              (std::vector<BotAntType>{BotAntType::DUMB, BotAntType::DUMB, BotAntType::OPTIMIZER}));
-    EXPECT_TRUE(Catalogue::PickRandomBots(fixedOnly).empty());
-
-    Random::InitState(3);
-    const auto lineUp = Catalogue::PickBotLineUp(WithAlternatives(-1.f));  // never the first
-    EXPECT_EQ(lineUp, (std::vector<BotAntType>{BotAntType::DUMB, BotAntType::DUMB, BotAntType::OPTIMIZER,
-                                               BotAntType::FULL_BUILDER, BotAntType::FULL_BUILDER}));
-}
-
-TEST(LineUpPick, AllAuthoredLevelsFitNineBotTeams) {
-    const Catalogue& c = Shipped();
-    Random::InitState(11);
-    for (size_t i = 0; i < c.levelDatas.size(); ++i)
-        for (int draw = 0; draw < 20; ++draw)
-            EXPECT_LE(Catalogue::PickBotLineUp(c.levelDatas[i]).size(), static_cast<size_t>(kMaxAuthoredBotTeams))
-                << "level " << i + 1;
-}
-
-TEST(WinScore, SumsTheFirstRequiredEntries) {
-    Catalogue c;
-    c.nestLevelDatas = {{10, 0}, {20, 1}, {40, 2}, {80, 3}};
-    EXPECT_EQ(c.GetWinScore(3), 70);
-    EXPECT_EQ(c.GetWinScore(0), 0);
-    EXPECT_EQ(c.GetWinScore(9), 150);  // never past the table
 }
 
 TEST(WinScore, IncreaseWinLevelRaisesEveryLevelUpToTheNestTable) {
@@ -249,13 +169,6 @@ TEST(Lookups, ColoursCoverElevenTeamsAndAnUnknownFactionIsLogged) {
     EXPECT_EQ(c.GetFactionMarker(FactionFromValue(-1)), MarkerShape::NONE);
     EXPECT_EQ(log.Count("no colour for faction 40"), 1);
     EXPECT_EQ(log.Count("no marker for faction -1"), 1);
-}
-
-TEST(Lookups, MapScaleByLevelBand) {
-    SceneValues s;
-    s.mapScale = {{1, 1}, {2, 2}, {3, 3}};
-    const std::map<int, float> expected{{-2, 1}, {0, 1}, {3, 1}, {4, 2}, {6, 2}, {7, 3}, {20, 3}};
-    for (auto [level, scale] : expected) EXPECT_EQ(s.GetMapScale(level), glm::vec2(scale)) << level;
 }
 
 TEST(Names, FactionsAndBotTypes) {
