@@ -18,7 +18,8 @@
 #include "zombie/menu/menu_walker.h"
 
 namespace {
-constexpr float kStageSize = 8.f;
+constexpr float kStageSize = 16.f;   // the walkable square
+constexpr float kGroundSize = 40.f;  // the ground drawn, reaching past the top of the screen
 const Color kPanel{0.08f, 0.1f, 0.09f, 0.78f};
 const Color kDim{0, 0, 0, 0.6f};
 const Color kGreen = HexColor("#009E73");
@@ -198,7 +199,7 @@ GameObject* ZombieMenuScene::CreateStandIn(int type, const glm::vec3& position, 
 mainManage& ZombieMenuScene::Build(const MenuContent& content) {
     // The stage: ground, camera, the spot the model appears at and the points it walks among.
     if (!ModelLibrary::Get().Find("menu_stage"))
-        ModelLibrary::Get().Register(ModelKit::Ground("menu_stage", kStageSize, HexColor("#5E6B57"), HexColor("#3A4236")));
+        ModelLibrary::Get().Register(ModelKit::Ground("menu_stage", kGroundSize, HexColor("#5E6B57"), HexColor("#3A4236")));
     GameObject& stage = Engine::Get().CreateObject("Stage");
     stage.AddComponent<ModelRenderer>().model = "menu_stage";
     stage.GetComponent<ModelRenderer>()->castShadow = false;
@@ -206,10 +207,11 @@ mainManage& ZombieMenuScene::Build(const MenuContent& content) {
     GameObject& cam = Engine::Get().CreateObject("MainCamera");
     cam.tag = "MainCamera";
     Camera& camera = cam.AddComponent<Camera>();
-    camera.fieldOfView = 45;
+    camera.fieldOfView = 38;
     camera.backgroundColor = HexColor("#1E2A26");
-    cam.transform().SetPosition({0, 3.2f, -6.5f});
-    cam.transform().LookAt({0, -0.6f, 0});
+    // Far enough back that the whole walk stays in the band between the description and the panels.
+    cam.transform().SetPosition({0, 4.2f, -9.5f});
+    cam.transform().LookAt({0, -0.9f, 0});
 
     GameObject& createPoint = Engine::Get().CreateObject("createPoint");
     createPoint.transform().SetRotation(Quat::Euler(0, 180, 0));  // facing the camera
@@ -254,7 +256,9 @@ mainManage& ZombieMenuScene::Build(const MenuContent& content) {
     coinIcon.GetComponent<UIRect>()->Place({0.15f, 0.5f}, {Em(1.1f), Em(1.1f)});
     menu.coinText.Reset(&Text(coinBar.transform(), "CoinText", "0", Em(1), {0.58f, 0.5f}, {Em(5.5f), Em(1.5f)}, kGold));
 
-    UIText& skill = Text(root, "SkillText", "", Em(0.75f), {0.5f, 0.875f}, {Em(20), Em(2.6f)});
+    UIImage& skillPanel = UIFactory::CreatePanel(root, "SkillPanel", kPanel, Em(0.8f));
+    skillPanel.GetComponent<UIRect>()->Place({0.5f, 0.87f}, {Em(21), Em(2.8f)});
+    UIText& skill = Text(skillPanel.transform(), "SkillText", "", Em(0.75f), {0.5f, 0.5f}, {Em(20), Em(2.4f)});
     skill.wrap = true;
     menu.skillText.Reset(&skill);
 
@@ -277,9 +281,7 @@ mainManage& ZombieMenuScene::Build(const MenuContent& content) {
 
     UIImage& lock = UIFactory::CreatePanel(root, "lockText", kPanel, Em(0.8f));
     lock.GetComponent<UIRect>()->Place({0.5f, 0.33f}, typeBox);
-    UIImage& padlock = UIFactory::CreatePanel(lock.transform(), "LockIcon", kOrange, Em(0.2f));
-    padlock.GetComponent<UIRect>()->Place({0.5f, 0.7f}, {Em(1.4f), Em(1.2f)});
-    menu.unlockText.Reset(&Text(lock.transform(), "UnlockText", "", Em(0.85f), {0.5f, 0.3f}, {Em(19), Em(1.6f)}, kOrange));
+    menu.unlockText.Reset(&Text(lock.transform(), "UnlockText", "", Em(0.9f), {0.5f, 0.5f}, {Em(19), Em(1.8f)}, kOrange));
     lock.gameObject().SetActive(false);
     menu.lockText.Reset(&lock.gameObject());
 

@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-
-#include "support/test_world.h"
 #include "zombie/menu/menu_content.h"
 
 namespace {
