@@ -1,26 +1,58 @@
 #include "colony/match_events.h"
 
+#include <map>
+
 #include <spdlog/fmt/fmt.h>
 
 namespace {
 
+// The names the scoreboard drew for this match, by faction code; the file keeps the codes.
+std::map<std::string, std::string, std::less<>>& Names() {
+    static std::map<std::string, std::string, std::less<>> names;
+    return names;
+}
+
+std::string NameOf(const std::string& code) {
+    auto it = Names().find(code);
+    if (it != Names().end()) return it->second;
+    return code == FactionName(Faction::TEAM_1) ? "You" : code;  // the tutorial has no scoreboard
+}
+
 std::string Readable(std::string_view event, EventStream::Fields fields) {
     auto get = [&](std::string_view k) { return EventStream::Get(fields, k); };
-    if (event == "delivery") return fmt::format("{} delivered {} (nest {})", get("team"), get("units"), get("total"));
-    if (event == "level_up") return fmt::format("{} nest reached LV.{} (+{} ants)", get("team"), get("level"), get("hatched"));
-    if (event == "complete") return fmt::format("{} completed, place {}", get("team"), get("place"));
-    if (event == "theft") return fmt::format("{} stole {} from {}", get("to"), get("units"), get("from"));
-    if (event == "recruit") return fmt::format("{} recruited an ant from {}", get("team"), get("from"));
+    auto team = [&](std::string_view k) { return NameOf(get(k)); };
+    if (event == "delivery") return fmt::format("{} delivered {} (nest {})", team("team"), get("units"), get("total"));
+    if (event == "level_up") {
+        const std::string name = team("team");
+        return fmt::format("{} nest reached LV.{} (+{} ants)", name == "You" ? "Your" : name + (name.ends_with('s') ? "'" : "'s"), get("level"),
+                           get("hatched"));
+    }
+    if (event == "complete") return fmt::format("{} completed, place {}", team("team"), get("place"));
+    if (event == "theft") return fmt::format("{} stole {} from {}", team("to"), get("units"), team("from"));
+    if (event == "recruit") {
+        if (get("from") == FactionName(Faction::NONE)) return fmt::format("{} recruited a stray ant", team("team"));
+        return fmt::format("{} recruited an ant from {}", team("team"), team("from"));
+    }
     if (event == "match_end") {
         bool won = false;
         if (auto* v = EventStream::Find(fields, "won"); v && std::holds_alternative<bool>(*v)) won = std::get<bool>(*v);
-        return fmt::format("match over: {}, podium {}, you are #{}, {}s", won ? "WON" : "LOST", get("podium"),
-                           get("rank"), get("seconds"));
+        std::string podium;
+        if (auto* v = EventStream::Find(fields, "podium"); v && std::holds_alternative<std::vector<std::string>>(*v))
+            for (const std::string& code : std::get<std::vector<std::string>>(*v))
+                podium += (podium.empty() ? "" : ", ") + NameOf(code);
+        double seconds = 0;
+        if (auto* v = EventStream::Find(fields, "seconds"); v && std::holds_alternative<double>(*v)) seconds = std::get<double>(*v);
+        return fmt::format("match over: {}, podium {}, you are #{}, {:.1f}s", won ? "WON" : "LOST", podium, get("rank"),
+                           seconds);
     }
     return {};
 }
 
 }  // namespace
+
+void MatchEvents::SetTeamName(Faction team, const std::string& name) { Names()[FactionName(team)] = name; }
+
+void MatchEvents::ClearTeamNames() { Names().clear(); }
 
 void MatchEvents::SetConsole(bool on, std::FILE* out) {
     EventStream::SetReadable(on ? EventStream::Readable(Readable) : EventStream::Readable());
@@ -62,7 +94,19 @@ void MatchEvents::Recruit(Faction team, Faction from) {
 
 void MatchEvents::PrintScoreboard(const std::vector<std::string>& rows) {
     if (!EventStream::console()) return;
-    std::string text = "scoreboard:";
-    for (auto& r : rows) text += "  " + r;
-    EventStream::PrintLine(text);
+    // The console prefixes "%7.1fs  " (10 columns); rows wrap so that no line passes 100 columns, and a
+    // continued line is indented under the first row.
+    constexpr size_t kWidth = 100 - 10;
+    const std::string head = "scoreboard:";
+    std::string line = head;
+    bool first = true;
+    for (const std::string& r : rows) {
+        if (!first && line.size() + 2 + r.size() > kWidth) {
+            EventStream::PrintLine(line);
+            line = std::string(head.size(), ' ');
+        }
+        line += "  " + r;
+        first = false;
+    }
+    EventStream::PrintLine(line);
 }

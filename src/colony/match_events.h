@@ -45,6 +45,9 @@ public:
     static void Theft(Faction from, Faction to, int units);
     // A leader of team took an ant that belonged to `from` (NONE for a stray).
     static void Recruit(Faction team, Faction from);
-    // One console line: rank, name, nest total / win score per row (console only, not in the file).
+    // The team's display name on the console lines (the file keeps the faction codes); cleared per match.
+    static void SetTeamName(Faction team, const std::string& name);
+    static void ClearTeamNames();
+    // Console lines of rank, name, nest total / win score per row, wrapped to 100 columns (not in the file).
     static void PrintScoreboard(const std::vector<std::string>& rows);
 };

@@ -19,6 +19,7 @@ void ScoreBoard::Init(const std::vector<std::unique_ptr<Team>>& teams) {
     }
     _dictionaryUI.clear();
     _dictionaryName.clear();
+    MatchEvents::ClearTeamNames();
     _scoreItems.clear();
     std::vector<std::string> names = FBUtils::Shuffle(botNames);
 
@@ -38,6 +39,7 @@ void ScoreBoard::Init(const std::vector<std::unique_ptr<Team>>& teams) {
         else name = FactionName(team.faction);  // more bots than names: never blank
         item->SetName(name);
         _dictionaryName[team.faction] = name;
+        MatchEvents::SetTeamName(team.faction, name);
         _dictionaryUI[team.faction] = Ref<ScoreItem>(item);
         _scoreItems.emplace_back(item);
     }
