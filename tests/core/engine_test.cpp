@@ -3,6 +3,7 @@
 #include "platform/core/coroutine.h"
 #include "platform/pool/pool.h"
 #include "platform/tween/tween.h"
+#include "platform/ui/ui_types.h"
 #include "support/test_world.h"
 
 namespace {
@@ -363,5 +364,60 @@ TEST(Engine, PredicateWaitsWithCapturesResumeWhenTheirConditionHolds) {
     w.value = 5;
     world.Step(2);
     EXPECT_TRUE(w.done);
+}
+}  // namespace
+
+namespace {
+// Stands in for a game's static: a singleton's Instance that its object clears on destroy.
+struct Keeper : Behaviour {
+    static inline Keeper* Instance = nullptr;
+    static inline std::vector<std::string> log;
+    void Awake() override { Instance = this; }
+    void OnDestroy() override {
+        log.push_back("destroyed");
+        Instance = nullptr;
+    }
+};
+int g_pacingCounter = 0;
+void ResetPacing() {
+    Keeper::log.push_back("pacing");
+    g_pacingCounter = 0;
+}
+void ResetKeeper() {
+    Keeper::log.push_back("keeper");
+    Keeper::Instance = nullptr;
+}
+
+TEST(Engine, ResetAllStartsACleanWorldAndRunsEveryRegisteredResetOnceInOrder) {
+    Engine::ResetAll();
+    const uint64_t firstDraw = Random::NextU64();
+    Engine::RegisterReset(&ResetPacing);
+    Engine::RegisterReset(&ResetKeeper);
+    Engine::RegisterReset(&ResetPacing);  // again: still once
+
+    Engine::Get().CreateObject("keeper").AddComponent<Keeper>();
+    Engine::Get().FlushAwake();
+    for (int i = 0; i < 5; ++i) Engine::Get().Frame(0.1);
+    Random::InitState(99);
+    Random::NextU64();
+    Screen::width = 1080;
+    Time::timeScale = 0.5f;
+    g_pacingCounter = 3;
+    Keeper::log.clear();
+    ASSERT_NE(Keeper::Instance, nullptr);
+
+    Engine::ResetAll();
+    // The objects' own teardown runs before the registered resets, which run in the order registered.
+    EXPECT_EQ(Keeper::log, (std::vector<std::string>{"destroyed", "pacing", "keeper"}));
+    EXPECT_EQ(Keeper::Instance, nullptr);
+    EXPECT_EQ(g_pacingCounter, 0);
+    EXPECT_TRUE(Engine::Get().objects().empty());
+    EXPECT_EQ(Time::time, 0.f);
+    EXPECT_EQ(Time::frameCount, 0);
+    EXPECT_EQ(Time::timeScale, 1.f);
+    EXPECT_EQ(Screen::width, 540);
+    EXPECT_EQ(Random::seed(), 0u);
+    EXPECT_EQ(Random::NextU64(), firstDraw) << "the generator should be back at its start state";
+    Engine::ResetAll();
 }
 }  // namespace

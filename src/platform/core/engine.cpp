@@ -1,9 +1,12 @@
 #include "platform/core/engine.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "platform/core/coroutine.h"
 #include "platform/core/log.h"
+#include "platform/core/random.h"
+#include "platform/ui/ui_types.h"
 
 namespace {
 std::unique_ptr<Engine>& Slot() {
@@ -11,6 +14,15 @@ std::unique_ptr<Engine>& Slot() {
     return engine;
 }
 Engine* g_current = nullptr;
+
+struct ResetHooks {
+    std::mutex mutex;
+    std::vector<void (*)()> hooks;
+};
+ResetHooks& Hooks() {
+    static ResetHooks h;
+    return h;
+}
 }  // namespace
 
 Engine& Engine::Get() {
@@ -40,6 +52,29 @@ void Engine::Reset() {
     Application::targetFrameRate = -1;
     Application::quitRequested = false;
     Application::quitCode = 0;
+}
+
+void Engine::RegisterReset(void (*reset)()) {
+    if (!reset) return;
+    auto& h = Hooks();
+    std::lock_guard lock(h.mutex);
+    if (std::find(h.hooks.begin(), h.hooks.end(), reset) == h.hooks.end()) h.hooks.push_back(reset);
+}
+
+void Engine::ResetAll() {
+    // Objects go first: their OnDestroy may still reach the statics the hooks clear.
+    Reset();
+    Random::ResetState();
+    Screen::width = 540;
+    Screen::height = 960;
+    Screen::dpi = 160;
+    std::vector<void (*)()> hooks;
+    {
+        auto& h = Hooks();
+        std::lock_guard lock(h.mutex);
+        hooks = h.hooks;  // a hook may register another
+    }
+    for (auto* reset : hooks) reset();
 }
 
 Engine::Engine() = default;

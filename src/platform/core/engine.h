@@ -74,6 +74,13 @@ public:
     static Engine& Get();
     // Drops every object, system and scene registration and resets the clock (tests, restarts).
     static void Reset();
+    // A clean world in one call, for test fixtures and the balance lab: Reset, the engine generator's
+    // start state, the headless screen, then every registered reset in the order registered.
+    // The event-stream writer's outputs (file, console, capture, hash) are the run's wiring and stay.
+    static void ResetAll();
+    // Adds a reset of a static kept outside the engine (a singleton's Instance, an event bus, a pacing
+    // counter) to ResetAll; registering the same function again does nothing. Any thread.
+    static void RegisterReset(void (*reset)());
 
     GameObject& CreateObject(const std::string& name = "GameObject", Transform* parent = nullptr);
     void Destroy(GameObject& go);

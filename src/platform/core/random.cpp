@@ -30,15 +30,21 @@ struct Xoshiro {
         return result;
     }
 };
+constexpr uint64_t kStartSeed = 0x5C0107ULL;
 Xoshiro& Gen() {
     static Xoshiro g = [] {
         Xoshiro x;
-        x.Seed(0x5C0107ULL);
+        x.Seed(kStartSeed);
         return x;
     }();
     return g;
 }
 }  // namespace
+
+void Random::ResetState() {
+    seed_ = 0;
+    Gen().Seed(kStartSeed);
+}
 
 void Random::InitState(uint64_t seed) {
     seed_ = seed;

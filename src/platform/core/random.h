@@ -9,6 +9,7 @@
 class Random {
 public:
     static void InitState(uint64_t seed);
+    static void ResetState();  // the state a process starts with
     static int Range(int minInclusive, int maxExclusive);  // returns min when max <= min
     static float Range(float minInclusive, float maxInclusive);
     static float value();  // 0..1 inclusive
