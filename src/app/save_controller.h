@@ -19,6 +19,8 @@ public:
 
     void OnApplicationPause(bool paused) override;
     void OnApplicationQuit() override;
+    // While the stored settings cannot be written, a line at the foot of the screen says so.
+    void OnGUI() override;
 
     // Where the first skin's name comes from (the catalogue sets it; tests may too).
     static inline std::function<std::string()> firstSkinName;

@@ -1,5 +1,7 @@
 #include "app/save_data.h"
 
+#include <algorithm>
+
 #include "app/game_constant.h"
 #include "platform/storage/json_input.h"
 
@@ -93,8 +95,25 @@ std::string SaveData::ToJson() {
     return j.dump();
 }
 
-std::optional<SaveData> SaveData::FromJson(const std::string& text, std::string* error) {
+std::optional<SaveData> SaveData::FromJson(const std::string& text, std::string* error,
+                                           std::vector<std::string>* repairs) {
     std::string why;
+    // A whole number of the record brought into [lo, hi]; unsigned values past INT64_MAX count as too big.
+    auto bounded = [&](const json& v, const char* key, int64_t lo, int64_t hi) {
+        int64_t n = 0;
+        std::string shown;
+        if (v.is_number_unsigned() && v.get<uint64_t>() > static_cast<uint64_t>(hi)) {
+            n = hi;
+            shown = std::to_string(v.get<uint64_t>());
+        } else {
+            int64_t raw = v.get<int64_t>();
+            n = std::clamp(raw, lo, hi);
+            shown = std::to_string(raw);
+        }
+        if (repairs && shown != std::to_string(n))
+            repairs->push_back(std::string("\"") + key + "\" " + shown + " is out of range; repaired to " + std::to_string(n));
+        return n;
+    };
     auto fail = [&](const std::string& w) -> std::optional<SaveData> {
         if (error) *error = w;
         return std::nullopt;
@@ -109,12 +128,10 @@ std::optional<SaveData> SaveData::FromJson(const std::string& text, std::string*
         const json& v = it.value();
         if (key == "day0") {
             if (!v.is_number_integer()) return fail("\"day0\" is not an integer");
-            d.day0 = v.get<int64_t>();
+            d.day0 = bounded(v, "day0", -1, kMaxDay0);
         } else if (key == "level") {
             if (!v.is_number_integer()) return fail("\"level\" is not an integer");
-            int64_t l = v.get<int64_t>();
-            if (l < INT32_MIN || l > INT32_MAX) return fail("\"level\" is out of range");
-            d.level = static_cast<int32_t>(l);
+            d.level = static_cast<int32_t>(bounded(v, "level", 1, kMaxLevel));
         } else if (key == "unlockedSkins") {
             if (!ReadStringList(v, "unlockedSkins", d.unlockedSkins, why)) return fail(why);
         } else if (key == "unlockedHats") {

@@ -13,6 +13,11 @@ struct SettingData {
 };
 
 struct SaveData {
+    // Sound ranges: a level far beyond any player's reach, so a win can never overflow it, and a
+    // first-open time no later than the last second of the year 9999.
+    static constexpr int32_t kMaxLevel = 1000000;
+    static constexpr int64_t kMaxDay0 = 253402300799;
+
     int64_t day0 = -1;
     int32_t level = 1;
     std::optional<std::vector<std::string>> unlockedSkins;
@@ -30,5 +35,7 @@ struct SaveData {
     // read-only GetSettingData written after settingData.
     std::string ToJson();
     // Parses the stored form onto a fresh record; nullopt (with the reason) when the text is not a record.
-    static std::optional<SaveData> FromJson(const std::string& text, std::string* error = nullptr);
+    // Numbers out of their sound range are set to the nearest sound value, each noted in repairs.
+    static std::optional<SaveData> FromJson(const std::string& text, std::string* error = nullptr,
+                                            std::vector<std::string>* repairs = nullptr);
 };

@@ -116,3 +116,37 @@ TEST(JsonInput, FieldsAreTypeCheckedAndBadOnesNamedWhileTargetsKeepTheirValues) 
     EXPECT_FALSE(fa.isObject());
     EXPECT_FALSE(fa.Int("n", n));
 }
+
+// The parser stops reading at a NUL byte, so junk after one would otherwise pass as part of a whole document.
+TEST(JsonInput, ANulByteAnywhereMakesTheDocumentMalformed) {
+    struct Case {
+        const char* name;
+        std::string text;
+        int line;
+    };
+    const Case cases[] = {
+        {"junk after a whole object", std::string("{\"level\":3}") + '\0' + "junk", 1},
+        {"a lone NUL at the end", std::string("{\"level\":3}") + '\0', 1},
+        {"NUL inside a string", std::string("[\"a") + '\0' + "b\"]", 1},
+        {"NUL on the third line", std::string("{\n\"a\": 1,\n") + '\0' + "\"b\": 2}", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto r = JsonInput::Parse(c.text, "doc.json");
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.problem, JsonInput::Problem::Malformed);
+        EXPECT_EQ(r.line, c.line);
+        EXPECT_NE(r.error.find("doc.json"), std::string::npos) << r.error;
+    }
+    EXPECT_TRUE(JsonInput::Parse(R"(["escaped \u0000 is fine"])", "doc.json").ok);
+}
+
+TEST(JsonInput, MalformedTextReportsTheLineAndTheKeyItStoppedIn) {
+    auto r = JsonInput::Parse("{\n  \"a\": 1,\n  \"secret\": \"abc\n}", "doc.json");
+    ASSERT_FALSE(r.ok);
+    EXPECT_EQ(r.line, 3);
+    EXPECT_EQ(r.key, "secret");
+    auto top = JsonInput::Parse("nope", "doc.json");
+    EXPECT_EQ(top.line, 1);
+    EXPECT_EQ(top.key, "");
+}

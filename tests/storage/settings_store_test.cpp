@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <signal.h>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "platform/core/log.h"
 
@@ -224,4 +227,183 @@ TEST(Prefs, ServesInMemoryUntilOpenedThenTheFile) {
     Prefs::DeleteAll();
     EXPECT_FALSE(Prefs::HasKey("save"));
     Prefs::Close();
+}
+
+namespace {
+// Runs fn in a child process and hands back what it returned. As root (where permissions do not
+// bind) the child gives up root for "nobody" first, so a folder or file it may not write is read-only to it.
+std::string InChild(const std::function<std::string()>& fn, bool asOtherUser) {
+    int fds[2];
+    if (pipe(fds) != 0) return "pipe failed";
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        std::string out;
+        if (asOtherUser && getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) out = "cannot drop root";
+        else out = fn();
+        ssize_t ignored = write(fds[1], out.data(), out.size());
+        (void)ignored;
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string out;
+    char buf[4096];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return out;
+}
+
+std::string FileBytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// What a store opened on dir's file shows: the save it read, whether it can save, and what a save did.
+std::string Probe(const std::string& db) {
+    auto store = SettingsStore::OpenFile(db);
+    std::string out = "save=" + store->GetString("save", "<none>") + " coin=" + std::to_string(store->GetInt("coin"));
+    out += store->canSave() ? " saves" : " cannot-save";
+    out += store->saveProblem().find("Progress cannot be saved") == 0 ? " told" : " silent";
+    out += store->SetString("save", "new") ? " write-ok" : " write-refused";
+    out += " now=" + store->GetString("save");
+    out += store->setAsidePath().empty() ? "" : " moved-aside";
+    return out;
+}
+}  // namespace
+
+// Only a file that is not a database is set aside; a store that merely cannot be written now is read,
+// played on from, reported, and left as it was.
+TEST(SettingsStore, AStoreThatCannotBeWrittenIsReadKeptAndReported) {
+    struct Case {
+        const char* name;
+        void (*prepare)(const fs::path& dir);
+        bool asOtherUser;
+    };
+    const Case cases[] = {
+        {"read-only folder",
+         [](const fs::path& dir) {
+             fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                      fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+             fs::permissions(dir / SettingsStore::kFileName, fs::perms::owner_read | fs::perms::group_read |
+                                                                 fs::perms::others_read);
+         },
+         true},
+        {"read-only file in a writable folder",
+         [](const fs::path& dir) {
+             fs::permissions(dir, fs::perms::all);
+             fs::permissions(dir / SettingsStore::kFileName, fs::perms::owner_read | fs::perms::group_read |
+                                                                 fs::perms::others_read);
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        {
+            auto store = SettingsStore::OpenFile(dir.db());
+            store->SetString("save", "level 7");
+            store->SetInt("coin", 40);
+        }
+        const std::string before = FileBytes(dir.db());
+        c.prepare(dir.path);
+        if (getuid() != 0 && access(dir.db().c_str(), W_OK) == 0) GTEST_SKIP() << "permissions do not bind here";
+        std::string seen = InChild([&] { return Probe(dir.db()); }, c.asOtherUser);
+        fs::permissions(dir.path, fs::perms::all);
+        fs::permissions(dir.db(), fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_EQ(seen, "save=level 7 coin=40 cannot-save told write-refused now=new");
+        EXPECT_EQ(FileBytes(dir.db()), before) << "the store file is left as it was";
+        EXPECT_TRUE(SetAside(dir.path).empty());
+    }
+}
+
+// A lock another program holds: read through it, play on, and save again once it is gone.
+TEST(SettingsStore, ALockedStoreIsReadAndWrittenOnceTheLockGoes) {
+    TempDir dir;
+    {
+        auto store = SettingsStore::OpenFile(dir.db());
+        store->SetString("save", "level 7");
+        store->SetInt("coin", 40);
+    }
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t holder = fork();
+    if (holder == 0) {
+        sqlite3* db = nullptr;
+        sqlite3_open(dir.db().c_str(), &db);
+        sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; UPDATE settings SET tvalue='x' WHERE 0;",
+                     nullptr, nullptr, nullptr);
+        ssize_t ignored = write(ready[1], "r", 1);
+        (void)ignored;
+        pause();
+        _exit(0);
+    }
+    char c;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    const double retry = SettingsStore::retrySeconds;
+    SettingsStore::retrySeconds = 0;
+    LogCapture log;
+    auto store = SettingsStore::OpenFile(dir.db());
+    EXPECT_EQ(store->GetString("save"), "level 7");
+    EXPECT_EQ(store->GetInt("coin"), 40);
+    EXPECT_FALSE(store->canSave());
+    EXPECT_NE(store->saveProblem().find("locked"), std::string::npos) << store->saveProblem();
+    EXPECT_TRUE(store->setAsidePath().empty());
+    EXPECT_FALSE(store->SetString("save", "level 8")) << "held for this run only while the lock lasts";
+    EXPECT_EQ(store->GetString("save"), "level 8");
+
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    EXPECT_TRUE(store->SetInt("coin", 41)) << "the next save reaches the file";
+    EXPECT_TRUE(store->canSave());
+    EXPECT_EQ(store->saveProblem(), "");
+    store.reset();
+    SettingsStore::retrySeconds = retry;
+    auto again = SettingsStore::OpenFile(dir.db());
+    EXPECT_EQ(again->GetString("save"), "level 8") << "changes made while locked reach the file too";
+    EXPECT_EQ(again->GetInt("coin"), 41);
+    EXPECT_TRUE(SetAside(dir.path).empty());
+    close(ready[0]);
+    close(ready[1]);
+}
+
+// With no file descriptors left nothing can be read; the file must survive untouched, not be replaced.
+TEST(SettingsStore, NoFileDescriptorsLeftKeepsTheFileAndWritesNothingToIt) {
+    TempDir dir;
+    {
+        auto store = SettingsStore::OpenFile(dir.db());
+        store->SetString("save", "level 7");
+    }
+    std::string seen = InChild(
+        [&] {
+            rlimit lim{64, 64};
+            setrlimit(RLIMIT_NOFILE, &lim);
+            std::vector<int> fillers;
+            for (int fd; (fd = open("/dev/null", O_RDONLY)) >= 0;) fillers.push_back(fd);
+            auto store = SettingsStore::OpenFile(dir.db());
+            for (int fd : fillers) close(fd);
+            std::string out = store->GetString("save", "<none>");
+            out += store->canSave() ? " saves" : " cannot-save";
+            out += store->SetString("save", "fresh level 1") ? " write-ok" : " write-refused";
+            return out;
+        },
+        false);
+    EXPECT_EQ(seen, "<none> cannot-save write-refused");
+    EXPECT_TRUE(SetAside(dir.path).empty()) << "an intact store is never moved aside for a passing error";
+    auto store = SettingsStore::OpenFile(dir.db());
+    EXPECT_EQ(store->GetString("save"), "level 7");
+}
+
+TEST(SettingsStore, CopyKeyKeepsTheKindAndKeysAreListedByPrefix) {
+    auto store = SettingsStore::InMemory();
+    store->SetInt("save", 5);
+    EXPECT_TRUE(store->CopyKey("save", "save.corrupt"));
+    EXPECT_EQ(store->GetInt("save.corrupt", -1), 5);
+    EXPECT_FALSE(store->CopyKey("missing", "x"));
+    EXPECT_FALSE(store->HasKey("x"));
+    store->SetString("save.corrupt.b", "2");
+    store->SetString("save.corrupt.a", "1");
+    store->SetString("save.corruptx", "no");
+    EXPECT_EQ(store->KeysWithPrefix("save.corrupt."), (std::vector<std::string>{"save.corrupt.a", "save.corrupt.b"}));
 }

@@ -1,13 +1,17 @@
 #include "platform/core/log.h"
 
 #include <spdlog/sinks/base_sink.h>
-#include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/sinks/dist_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 
 #include <algorithm>
 
 namespace {
+// The log file rolls over at this size; the current file and the older ones, kLogFilesKept in all.
+constexpr size_t kLogFileBytes = 5 * 1024 * 1024;
+constexpr size_t kLogFilesKept = 3;
+
 // Worker threads log too, so sinks come and go through a locked fan-out sink, never the logger's own list.
 struct LogState {
     std::shared_ptr<spdlog::logger> logger;
@@ -60,7 +64,7 @@ void Log::OpenFile(const std::string& path) {
     auto& s = State();
     if (s.file) s.fanout->remove_sink(s.file);
     try {
-        s.file = std::make_shared<spdlog::sinks::basic_file_sink_mt>(path, false);
+        s.file = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(path, kLogFileBytes, kLogFilesKept - 1);
         s.file->set_pattern("%Y-%m-%d %H:%M:%S.%e [%l] %v");
         s.file->set_level(spdlog::level::info);
         s.fanout->add_sink(s.file);
@@ -68,6 +72,12 @@ void Log::OpenFile(const std::string& path) {
         s.file.reset();
         s.logger->error("cannot open the log file {}: {}", path, e.what());
     }
+}
+
+void Log::CloseFile() {
+    auto& s = State();
+    if (s.file) s.fanout->remove_sink(s.file);
+    s.file.reset();
 }
 
 void Log::SetConsoleVerbose(bool verbose) {

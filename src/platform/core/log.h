@@ -13,8 +13,10 @@ public:
     template <class... A> static void Warning(fmt::format_string<A...> f, A&&... a) { Logger().warn(f, std::forward<A>(a)...); }
     template <class... A> static void Error(fmt::format_string<A...> f, A&&... a) { Logger().error(f, std::forward<A>(a)...); }
 
-    // Adds a file sink writing to path (the data folder's log); replaces an earlier one.
+    // Adds a file sink writing to path (the data folder's log); replaces an earlier one. At 5 MB the
+    // file rolls over to "<stem>.1<ext>", "<stem>.2<ext>"; three files are kept in all.
     static void OpenFile(const std::string& path);
+    static void CloseFile();
     // Console lines at info level and up when verbose, warnings and up otherwise.
     static void SetConsoleVerbose(bool verbose);
     // Only errors on the console (the terminal demo keeps its lines readable; the file gets everything).

@@ -61,6 +61,10 @@ const BuildSettings& BuildSettings::Load(const std::string& dataDir) {
         JsonFields fields(doc.value, path, "[BuildSettings] ");
         if (!fields.isObject()) Log::Error("[BuildSettings] {}: must hold one JSON object; using the defaults", path);
         for (auto& e : kEntries) fields.String(e.json, (*s).*e.field, 512);
+    } else if (doc.problem == JsonInput::Problem::Malformed) {
+        // The parser's own message quotes the text it stopped at, which may be a key: name the place only.
+        Log::Error("[BuildSettings] {}: line {}: not valid JSON{}; using the defaults", path, doc.line,
+                   doc.key.empty() ? std::string() : " in the value of \"" + doc.key + "\"");
     } else if (!doc.missing()) {
         Log::Error("[BuildSettings] {}; using the defaults", doc.error);
     }
@@ -100,8 +104,7 @@ bool BuildSettings::IsAttributionKeyForm(const std::string& key) {
 
 std::string MaskSecret(const std::string& secret) {
     if (secret.empty()) return "(none)";
-    size_t shown = std::min<size_t>(4, secret.size() / 2);
-    return secret.substr(0, shown) + "\u2026";
+    return "(hidden, " + std::to_string(secret.size()) + " characters)";
 }
 
 std::string UrlQueryEncode(const std::string& text) {

@@ -28,7 +28,7 @@ struct BuildSettings {
     static bool IsAttributionKeyForm(const std::string& key);
 };
 
-// A secret as a log line may show it: its first 4 characters (fewer for a short one) and "…".
+// A secret as a log line may show it: whether it is set and its length, none of its characters.
 std::string MaskSecret(const std::string& secret);
 // Percent-encodes what is not allowed in a URL query value; keeps existing %XX escapes.
 std::string UrlQueryEncode(const std::string& text);

@@ -1,5 +1,6 @@
 #include "platform/storage/json_input.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -97,6 +98,36 @@ private:
     std::optional<std::string> repeated_;
 };
 
+int LineAt(std::string_view text, size_t offset) {
+    offset = std::min(offset, text.size());
+    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
+}
+
+// The last object key that starts before offset ("" if none): a parse error can name where it is
+// without quoting the text around it.
+std::string KeyBefore(std::string_view text, size_t offset) {
+    offset = std::min(offset, text.size());
+    std::string key, current;
+    bool inString = false, escaped = false;
+    for (size_t i = 0; i < offset; ++i) {
+        char c = text[i];
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') inString = false;
+            else if (current.size() < 128) current += c;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+            current.clear();
+        } else if (c == ':') {
+            key = current;
+        }
+    }
+    return key;
+}
+
 // "[json.exception.parse_error.101] parse error at ..." without its exception id.
 std::string ParserMessage(const std::exception& e) {
     std::string what = e.what();
@@ -108,6 +139,15 @@ std::string ParserMessage(const std::exception& e) {
 
 Result Parse(std::string_view text, const std::string& source, const Limits& limits) {
     if (text.size() > limits.maxBytes) return TooLarge(source, text.size(), limits.maxBytes);
+    // The parser stops at a NUL as if the text ended there, so whatever follows would pass unseen.
+    if (size_t nul = text.find('\0'); nul != std::string_view::npos) {
+        Result r = Refused(Problem::Malformed, source + ": not valid JSON (a NUL byte at line " +
+                                                   std::to_string(LineAt(text, nul)) + ")");
+        r.detail = "NUL byte";
+        r.offset = nul;
+        r.line = LineAt(text, nul);
+        return r;
+    }
     if (NestingDepth(text, limits.maxDepth + 1) > limits.maxDepth)
         return Refused(Problem::TooDeep,
                        source + ": nested deeper than " + std::to_string(limits.maxDepth) + " levels");
@@ -131,6 +171,13 @@ Result Parse(std::string_view text, const std::string& source, const Limits& lim
             r.value = nlohmann::json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/true);
         }
         r.ok = true;
+    } catch (const nlohmann::json::parse_error& e) {
+        size_t at = e.byte > 0 ? std::min<size_t>(e.byte - 1, text.size()) : 0;
+        r = Refused(Problem::Malformed, source + ": not valid JSON (" + e.what() + ")");
+        r.detail = ParserMessage(e);
+        r.offset = at;
+        r.line = LineAt(text, at);
+        r.key = KeyBefore(text, at);
     } catch (const std::exception& e) {
         r = Refused(Problem::Malformed, source + ": not valid JSON (" + e.what() + ")");
         r.detail = ParserMessage(e);

@@ -28,6 +28,11 @@ struct Result {
     nlohmann::json value;
     std::string error;     // names the source and what is wrong
     std::string detail;    // Malformed: the parser's message; RepeatedKey: the key's path ("a.b[2].c")
+    // Malformed: where the text stops being JSON, and the last object key before it ("" if none).
+    // Messages about documents that hold secrets use these, never error or detail, which quote the text.
+    size_t offset = 0;
+    int line = 0;
+    std::string key;
 
     // ReadFile: there was no such file (not an error for optional files).
     bool missing() const { return problem == Problem::Missing; }
