@@ -1,0 +1,82 @@
+#include "zombie/civil/people.h"
+
+#include <limits>
+
+#include "platform/core/engine.h"
+#include "platform/core/random.h"
+#include "zombie/core/zombie_resources.h"
+#include "zombie/core/zombie_world.h"
+#include "zombie/horde/zombie.h"
+#include "zombie/nav/controller_pet_zoo.h"
+
+void people::OnEnable() { ZombieWorld::Get().civilians.Add(*this); }
+void people::OnDisable() { ZombieWorld::Get().civilians.Remove(*this); }
+
+void people::Start() {
+    if (ani) {
+        ani->SetInteger("afraid", 0);
+        ani->SetTrigger("run");
+    }
+    enemyWalkPoint.clear();
+    for (GameObject* p : Engine::Get().FindGameObjectsWithTag("enemyWalkPoint")) enemyWalkPoint.emplace_back(p);
+    if (!enemyWalkPoint.empty()) {
+        auto& p = enemyWalkPoint[static_cast<size_t>(Random::Range(0, static_cast<int>(enemyWalkPoint.size())))];
+        targetWalk.Reset(p ? &p->transform() : nullptr);
+    }
+    timeTemp_turn = Time::time + turnCD + Random::Range(-turnCD / 2.f, turnCD / 2.f);
+}
+
+GameObject* people::FindClosestEnemy() {
+    ::zombie* best = ZombieWorld::Get().zombies.Nearest(transform().position(), std::numeric_limits<float>::infinity(),
+                                                        [](::zombie&) { return true; });
+    if (best) closest.Reset(&best->gameObject());
+    return closest.get();
+}
+
+void people::FixedUpdate() {
+    // Cowering at the flight marker, for as long as it lasts.
+    if (target) {
+        if (Time::time > timeTempNav) {
+            if (Vec::Distance(transform().position(), target->position()) < 1.0f && ani)
+                ani->SetInteger("afraid", Random::Range(1, 4));
+            timeTempNav = Time::time + 0.5f;
+        }
+        return;
+    }
+    zombie.Reset(FindClosestEnemy());
+    if (!zombie) return;
+    const glm::vec3 me = transform().position();
+    const glm::vec3 z = zombie->transform().position();
+    if (Vec::Distance(me, z) < afraidDist) {
+        // Flee: face the zombie, drop a marker behind, run to it.
+        glm::vec3 d = z - me;
+        d.y = 0;
+        if (glm::dot(d, d) > 1e-8f) transform().SetRotation(Quat::LookRotation(glm::normalize(d)));
+        GameObject* mark = ZombieResources::Instantiate("peoplePoint", me, transform().rotation());
+        if (mark) {
+            const float run = Random::Range(runDist - 3.f, runDist + 3.f);
+            mark->transform().SetPosition(mark->transform().position() - mark->transform().forward() * run);
+            target.Reset(&mark->transform());
+        }
+        if (ani) {
+            ani->SetInteger("afraid", 0);
+            ani->SetTrigger("run");
+        }
+        if (mark && cpz) cpz->SetDestination(mark->transform().position());
+        timeTempNav = Time::time + 0.5f;
+        zombie.Reset(nullptr);
+        return;
+    }
+    if (Time::time > timeTemp_turn) {
+        if (ani) {
+            ani->SetInteger("afraid", 0);
+            ani->SetTrigger("run");
+        }
+        if (!enemyWalkPoint.empty()) {
+            auto& p = enemyWalkPoint[static_cast<size_t>(Random::Range(0, static_cast<int>(enemyWalkPoint.size())))];
+            targetWalk.Reset(p ? &p->transform() : nullptr);
+        }
+        timeTemp_turn = Time::time + turnCD + Random::Range(-turnCD / 2.f, turnCD / 2.f);
+    }
+    if (targetWalk && cpz) cpz->SetDestination(targetWalk->position());
+}

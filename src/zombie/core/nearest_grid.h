@@ -1,0 +1,125 @@
+#pragma once
+// A uniform grid over the ground plane for nearest-object and radius queries. Items are bucketed by
+// (x, z); distances are full 3D, ties go to the lower id, so answers equal a scan in creation order.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+class NearestGrid {
+public:
+    explicit NearestGrid(float cellSize = 4.f) : base_(cellSize), cell_(cellSize) {}
+
+    // Rebuilds from scratch: positions and ids; `payload` is handed back by the queries.
+    void Build(const std::vector<glm::vec3>& positions, const std::vector<uint64_t>& ids,
+               const std::vector<int>& payloads);
+    // Adds one item after a build (a zombie made this frame); scanned apart until the next build.
+    void Insert(const glm::vec3& pos, uint64_t id, int payload);
+    size_t size() const { return items_.size() + extra_.size(); }
+
+    // The payload of the nearest item (squared distance below maxDistSq) that `accept` takes, or -1.
+    // accept(payload, distSq) -> bool; distSq from the item's stored position.
+    template <class Accept>
+    int Nearest(const glm::vec3& from, float maxDistSq, Accept&& accept) const;
+    // Every item strictly within `radius`, in id order: visit(payload, distSq).
+    template <class Visit>
+    void WithinRadius(const glm::vec3& from, float radius, Visit&& visit) const;
+
+private:
+    struct Item {
+        glm::vec3 pos;
+        uint64_t id;
+        int payload;
+    };
+    int CellX(float x) const;
+    int CellZ(float z) const;
+
+    float base_;
+    float cell_;
+    glm::vec2 origin_{0.f};
+    int nx_ = 0, nz_ = 0;
+    std::vector<int> cellStart_;  // nx*nz + 1 offsets into items_
+    std::vector<Item> items_;     // sorted by cell
+    std::vector<Item> extra_;
+};
+
+inline int NearestGrid::CellX(float x) const {
+    int c = static_cast<int>(std::floor((x - origin_.x) / cell_));
+    return c < 0 ? 0 : (c >= nx_ ? nx_ - 1 : c);
+}
+inline int NearestGrid::CellZ(float z) const {
+    int c = static_cast<int>(std::floor((z - origin_.y) / cell_));
+    return c < 0 ? 0 : (c >= nz_ ? nz_ - 1 : c);
+}
+
+template <class Accept>
+int NearestGrid::Nearest(const glm::vec3& from, float maxDistSq, Accept&& accept) const {
+    float best = std::numeric_limits<float>::infinity();
+    uint64_t bestId = 0;
+    int bestPayload = -1;
+    auto consider = [&](const Item& it) {
+        glm::vec3 d = it.pos - from;
+        float dsq = glm::dot(d, d);
+        if (!(dsq < maxDistSq)) return;
+        if (bestPayload >= 0 && (dsq > best || (dsq == best && it.id > bestId))) return;
+        if (!accept(it.payload, dsq)) return;
+        best = dsq;
+        bestId = it.id;
+        bestPayload = it.payload;
+    };
+    for (const Item& it : extra_) consider(it);
+    if (nx_ > 0) {
+        const int cx = CellX(from.x), cz = CellZ(from.z);
+        const int maxRing = std::max(std::max(cx, nx_ - 1 - cx), std::max(cz, nz_ - 1 - cz));
+        // Distance from the query to the nearest edge of its own cell (0 outside the grid).
+        const float inX = std::min(from.x - (origin_.x + cx * cell_), origin_.x + (cx + 1) * cell_ - from.x);
+        const float inZ = std::min(from.z - (origin_.y + cz * cell_), origin_.y + (cz + 1) * cell_ - from.z);
+        const float slack = std::max(0.f, std::min(inX, inZ));
+        for (int r = 0; r <= maxRing; ++r) {
+            if (r > 0) {
+                // Every item of ring r is at least this far away in the ground plane.
+                const float lower = static_cast<float>(r - 1) * cell_ + slack;
+                if (lower * lower > best || lower * lower >= maxDistSq) break;
+            }
+            for (int z = cz - r; z <= cz + r; ++z) {
+                if (z < 0 || z >= nz_) continue;
+                const bool edgeRow = (z == cz - r || z == cz + r);
+                const int stepX = (edgeRow || r == 0) ? 1 : 2 * r;
+                for (int x = cx - r; x <= cx + r; x += stepX) {
+                    if (x < 0 || x >= nx_) continue;
+                    const int c = z * nx_ + x;
+                    for (int i = cellStart_[c]; i < cellStart_[c + 1]; ++i) consider(items_[i]);
+                }
+            }
+        }
+    }
+    return bestPayload;
+}
+
+template <class Visit>
+void NearestGrid::WithinRadius(const glm::vec3& from, float radius, Visit&& visit) const {
+    const float r2 = radius * radius;
+    std::vector<Item> found;  // copied out: a visit may change what the caller later rebuilds
+    auto take = [&](const Item& it) {
+        glm::vec3 d = it.pos - from;
+        if (glm::dot(d, d) < r2) found.push_back(it);
+    };
+    for (const Item& it : extra_) take(it);
+    if (nx_ > 0 && radius > 0) {
+        const int x0 = CellX(from.x - radius), x1 = CellX(from.x + radius);
+        const int z0 = CellZ(from.z - radius), z1 = CellZ(from.z + radius);
+        for (int z = z0; z <= z1; ++z)
+            for (int x = x0; x <= x1; ++x) {
+                const int c = z * nx_ + x;
+                for (int i = cellStart_[c]; i < cellStart_[c + 1]; ++i) take(items_[i]);
+            }
+    }
+    std::sort(found.begin(), found.end(), [](const Item& a, const Item& b) { return a.id < b.id; });
+    for (const Item& it : found) {
+        glm::vec3 d = it.pos - from;
+        visit(it.payload, glm::dot(d, d));
+    }
+}

@@ -1,0 +1,89 @@
+#pragma once
+// The live objects of one tag, answered by nearest and radius queries from a grid rebuilt at most once per
+// physics step (and per frame outside them). Zombies and civilians only move in the crowd's update, so the
+// grid agrees with their transforms whenever the rules ask; objects made in between are added at once.
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/engine.h"
+#include "zombie/core/nearest_grid.h"
+
+template <class T>
+class TagIndex {
+public:
+    // T carries `int gridSlot = -1`.
+    void Add(T& t) {
+        if (t.gridSlot >= 0) return;
+        t.gridSlot = static_cast<int>(members_.size());
+        members_.push_back(&t);
+        if (built_) {
+            snapshot_.emplace_back(&t);
+            grid_.Insert(t.transform().position(), t.gameObject().id(), static_cast<int>(snapshot_.size()) - 1);
+        }
+    }
+    void Remove(T& t) {
+        if (t.gridSlot < 0) return;
+        const int slot = t.gridSlot;
+        members_[static_cast<size_t>(slot)] = members_.back();
+        members_[static_cast<size_t>(slot)]->gridSlot = slot;
+        members_.pop_back();
+        t.gridSlot = -1;
+    }
+    const std::vector<T*>& members() const { return members_; }
+    size_t size() const { return members_.size(); }
+
+    // The nearest member below maxDistSq (squared) that accept(T&) takes; ties go to the one made first.
+    template <class Accept>
+    T* Nearest(const glm::vec3& from, float maxDistSq, Accept&& accept) {
+        Refresh();
+        const int i = grid_.Nearest(from, maxDistSq, [&](int payload, float) {
+            T* t = Live(payload);
+            return t && accept(*t);
+        });
+        return i < 0 ? nullptr : Live(i);
+    }
+    // Members strictly within radius, in creation order; visit(T&).
+    template <class Visit>
+    void Within(const glm::vec3& from, float radius, Visit&& visit) {
+        Refresh();
+        grid_.WithinRadius(from, radius, [&](int payload, float) {
+            if (T* t = Live(payload)) visit(*t);
+        });
+    }
+    void Invalidate() { built_ = false; }
+
+private:
+    T* Live(int payload) const {
+        T* t = snapshot_[static_cast<size_t>(payload)].get();
+        if (!t || t->gridSlot < 0 || t->gameObject().destroyed()) return nullptr;
+        return t;
+    }
+    void Refresh() {
+        const bool same = built_ && frame_ == Time::frameCount && fixedTime_ == Time::fixedTime;
+        if (same) return;
+        snapshot_.clear();
+        positions_.clear();
+        ids_.clear();
+        payloads_.clear();
+        for (T* t : members_) {
+            payloads_.push_back(static_cast<int>(snapshot_.size()));
+            snapshot_.emplace_back(t);
+            positions_.push_back(t->transform().position());
+            ids_.push_back(t->gameObject().id());
+        }
+        grid_.Build(positions_, ids_, payloads_);
+        built_ = true;
+        frame_ = Time::frameCount;
+        fixedTime_ = Time::fixedTime;
+    }
+
+    std::vector<T*> members_;  // each removes itself when disabled or destroyed
+    std::vector<Ref<T>> snapshot_;
+    std::vector<glm::vec3> positions_;
+    std::vector<uint64_t> ids_;
+    std::vector<int> payloads_;
+    NearestGrid grid_;
+    bool built_ = false;
+    int frame_ = -1;
+    float fixedTime_ = -1;
+};
