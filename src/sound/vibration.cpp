@@ -9,7 +9,10 @@ void Vibration::Init() {
     if (VibratorDevice::isMobile()) VibratorDevice::Current().Init();
 }
 
-bool Vibration::Allowed() { return VibratorDevice::isMobile() && SoundSettings::IsVibrateOn(); }
+// Off a phone a plugged-in gamepad rumbles in its place, behind the same switch.
+bool Vibration::Allowed() {
+    return SoundSettings::IsVibrateOn() && (VibratorDevice::isMobile() || VibratorDevice::Current().playsOffMobile());
+}
 
 void Vibration::VibratePop() {
     if (Allowed()) VibratorDevice::Current().Vibrate(kPopMilliseconds);

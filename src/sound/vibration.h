@@ -1,6 +1,7 @@
 #pragma once
 // The device's vibrator as the game uses it: three pulse patterns, each played only when the saved
-// vibration switch is on and the game runs on a mobile device.
+// vibration switch is on and the game runs on a mobile device (or, on a desktop, a gamepad that rumbles
+// is plugged in).
 class Vibration {
 public:
     static constexpr int kPopMilliseconds = 50;

@@ -10,7 +10,8 @@
 class Input {
 public:
     // "Horizontal" (left/right, A/D) and "Vertical" (down/up, S/W), -1 to 1. GetAxis is smoothed
-    // over real time (see InputSystem::axisSensitivity); GetAxisRaw is -1, 0 or 1.
+    // over real time (see InputSystem::axisSensitivity); GetAxisRaw is -1, 0 or 1 from the keys.
+    // A gamepad's left stick (GamepadSystem) adds to both, unsmoothed, and the sum is clamped.
     static float GetAxis(std::string_view axis);
     static float GetAxisRaw(std::string_view axis);
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/log.h"
+#include "platform/input/gamepad.h"
 #include "platform/input/joystick.h"
 #include "platform/input/scripted_input.h"
 
@@ -98,14 +99,20 @@ float InputSystem::RawAxis(int index) const {
     return (plus ? 1.f : 0.f) - (minus ? 1.f : 0.f);
 }
 
+// A gamepad's left stick adds to the keys on the same axis.
+float InputSystem::PadAxis(int index) const {
+    const auto* pads = Engine::Get().FindSystem<GamepadSystem>();
+    return pads ? pads->LeftStick()[index] : 0.f;
+}
+
 float InputSystem::GetAxisRaw(std::string_view axis) const {
     int i = AxisIndex(axis);
-    return i < 0 ? 0.f : RawAxis(i);
+    return i < 0 ? 0.f : std::clamp(RawAxis(i) + PadAxis(i), -1.f, 1.f);
 }
 
 float InputSystem::GetAxis(std::string_view axis) const {
     int i = AxisIndex(axis);
-    return i < 0 ? 0.f : axisValue_[static_cast<size_t>(i)];
+    return i < 0 ? 0.f : std::clamp(axisValue_[static_cast<size_t>(i)] + PadAxis(i), -1.f, 1.f);
 }
 
 void InputSystem::OnInput() {

@@ -86,6 +86,7 @@ private:
     const ButtonState& Key(KeyCode k) const { return keys_[static_cast<size_t>(k)]; }
     int AxisIndex(std::string_view axis) const;
     float RawAxis(int index) const;
+    float PadAxis(int index) const;
 
     std::array<ButtonState, kKeyCount> keys_{};
     ButtonState pointer_;

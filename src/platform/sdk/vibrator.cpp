@@ -4,6 +4,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/sdk/gamepad_vibrator.h"
 #include "platform/sdk/sdk_runtime.h"
 
 namespace {
@@ -75,7 +76,7 @@ VibratorDevice& VibratorDevice::Current() {
     auto& slot = Slot();
     if (!slot) {
         if (isMobile()) slot = std::make_unique<SdlVibrator>();
-        else slot = std::make_unique<NullVibrator>();
+        else slot = std::make_unique<GamepadVibrator>();  // silent until a pad that rumbles is plugged in
     }
     return *slot;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The device's vibrator: pulses and timing patterns. Silent off a mobile device.
+// The device's vibrator: pulses and timing patterns. Off a mobile device, the gamepads' rumble.
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,7 +8,8 @@ class VibratorDevice {
 public:
     virtual ~VibratorDevice() = default;
 
-    // The process-wide vibrator: the device's on a mobile device, a silent one elsewhere.
+    // The process-wide vibrator: the device's on a mobile device, elsewhere the gamepads' rumble
+    // (GamepadVibrator), silent without a pad.
     static VibratorDevice& Current();
     // Replaces the process-wide vibrator (tests install a RecordingVibrator); nullptr restores the default.
     static void Install(std::unique_ptr<VibratorDevice> device);
@@ -21,6 +22,9 @@ public:
     virtual void Vibrate(const std::vector<long>& pattern, int repeat = -1) = 0;
     virtual void Cancel() = 0;
     virtual bool HasVibrator() const = 0;
+    // True where this vibrator shakes something off a mobile device too (a gamepad's rumble), so the
+    // game's pulses reach it on a desktop.
+    virtual bool playsOffMobile() const { return false; }
 };
 
 class NullVibrator : public VibratorDevice {
