@@ -10,6 +10,7 @@
 #include <iostream>
 #include <thread>
 
+#include "app/game_constant.h"
 #include "app/run_options.h"
 #include "app/save_controller.h"
 #include "startup/popup_loading.h"
@@ -149,7 +150,7 @@ int main(int argc, char** argv) {
     Window window;
     if (!headless) {
         std::string error;
-        if (!window.Open({}, &error)) {
+        if (!window.Open({.title = GameConstant::windowTitle}, &error)) {
             std::cout << "Cannot open a window (" << error << "): running the headless terminal demo.\n";
             headless = true;
         }

@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
+#include "ants/ant_model_kit.h"
 #include "content/skin_data.h"
 #include "platform/anim/animator_controller.h"
-#include "platform/ui/model.h"
 
 namespace AntModels {
 // Pool template names; they register what they name when it is missing.

@@ -1,10 +1,11 @@
 #pragma once
-// Constants shared across the game: the save key, layers, animator parameters, event names, tracking keys.
+// Constants shared across the game: the window title, the save key, layers, animator parameters, event names, tracking keys.
 #include <string>
 
 struct GameConstant {
     static constexpr int mainAntLayer = 7;
     static constexpr int mainAntFullSugarLayer = 9;
+    static inline const std::string windowTitle = "Sugar Colony";
     static inline const std::string saveKey = "save";
 
     struct AnimatorParameter {

@@ -3,6 +3,7 @@
 #include <spdlog/fmt/fmt.h>
 
 #include "ants/ant_child.h"
+#include "ants/ant_model_kit.h"
 #include "ants/look_at_camera.h"
 #include "ants/main_ant.h"
 #include "ants/move_script.h"
@@ -27,6 +28,7 @@
 #include "world/nest.h"
 #include "world/sugar.h"
 #include "world/sugar_generator.h"
+#include "world/world_model_kit.h"
 #include "ants/team_collider.h"
 
 namespace AntLayers {

@@ -10,8 +10,8 @@
 // Without a window there is no renderer, and a scene full of visuals runs the same.
 TEST(HeadlessTwin, NoWindowMeansNoRendererAndNothingElseChanges) {
     Engine::Reset();
-    ModelLibrary::Get().Register(ModelKit::SugarCube("h_cube"));
-    Engine::Get().CreateObject("Cube").AddComponent<ModelRenderer>().model = "h_cube";
+    ModelLibrary::Get().Register(ModelKit::Ground("h_ground", 1, Colors::white, Colors::black));
+    Engine::Get().CreateObject("Ground").AddComponent<ModelRenderer>().model = "h_ground";
     auto& ps = Engine::Get().CreateObject("Fx").AddComponent<ParticleSystem>();
     ps.bursts = {{0, 5}};
     ps.Play();

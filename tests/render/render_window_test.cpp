@@ -12,6 +12,7 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 
+#include "ants/ant_model_kit.h"
 #include "content/catalogue.h"
 #include "match/game_controller.h"
 #include "platform/core/engine.h"
@@ -26,6 +27,7 @@
 #include "platform/ui/ui_system.h"
 #include "platform/ui/visual_system.h"
 #include "scenes/match_hud.h"
+#include "world/world_model_kit.h"
 
 namespace {
 const Color kBackground{0.2f, 0.3f, 0.5f, 1};

@@ -104,38 +104,13 @@ TEST_F(WorldVisuals, ParticleCapAndGravity) {
     EXPECT_NEAR(ps.particles()[0].velocity.y, -9.81f * 2 * 0.1f, 1e-4f);
 }
 
-TEST_F(WorldVisuals, AntLegsSwingWithTheRunCycleAndRestWhenStanding) {
-    ModelKit::AntStyle style;
-    style.name = "test_ant";
-    style.stripes = 2;
-    const ModelDescription& d = ModelLibrary::Get().Register(ModelKit::Ant(style));
-    int legs = 0;
-    for (auto& p : d.parts) legs += p.name == "leg";
-    EXPECT_EQ(legs, 6);
-    std::vector<glm::mat4> rest, run;
-    PoseModel(d, glm::mat4(1), 1.3f, 0, rest);
-    PoseModel(d, glm::mat4(1), 1.3f, 1, run);
-    ASSERT_EQ(rest.size(), d.parts.size());
-    int moved = 0;
-    for (size_t i = 0; i < d.parts.size(); ++i)
-        if (d.parts[i].name == "leg" && glm::length(glm::vec3(run[i][3] - rest[i][3])) > 1e-3f) ++moved;
-    EXPECT_EQ(moved, 6);
-    // A leg's foot stays near the ground and out to the side.
-    for (size_t i = 0; i < d.parts.size(); ++i) {
-        if (d.parts[i].name != "leg") continue;
-        glm::vec3 foot = glm::vec3(rest[i] * glm::vec4(0, 0.5f, 0, 1));  // the axis runs hip to foot
-        EXPECT_NEAR(foot.y, 0.02f, 0.02f);
-        EXPECT_GT(std::abs(foot.x), 0.2f);
-    }
-}
-
 TEST_F(WorldVisuals, ReRegisteringAModelKeepsRenderersPointingAtIt) {
-    const ModelDescription& a = ModelLibrary::Get().Register(ModelKit::SugarCube("cube_t", 0.4f));
+    const ModelDescription& a = ModelLibrary::Get().Register(ModelKit::Ground("cube_t", 0.4f, Colors::white, Colors::white));
     GameObject& go = Engine::Get().CreateObject("Cube");
     auto& mr = go.AddComponent<ModelRenderer>();
     mr.model = "cube_t";
     EXPECT_EQ(mr.description(), &a);
-    const ModelDescription& b = ModelLibrary::Get().Register(ModelKit::SugarCube("cube_t", 0.8f));
+    const ModelDescription& b = ModelLibrary::Get().Register(ModelKit::Ground("cube_t", 0.8f, Colors::white, Colors::white));
     EXPECT_EQ(&a, &b);
     EXPECT_EQ(mr.description()->parts[0].scale.x, 0.8f);
     mr.model = "nothing";

@@ -13,7 +13,7 @@ struct SDL_Window;
 class Renderer;
 
 struct WindowOptions {
-    std::string title = "Sugar Colony";
+    std::string title;  // the program names its window
     int width = 540;   // window units; portrait by default
     int height = 960;
     bool resizable = true;

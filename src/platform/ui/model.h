@@ -2,8 +2,8 @@
 // Procedural low-poly models: a model is a list of primitive parts, each with a local transform and a
 // colour slot. The renderer builds each primitive mesh once and draws every part of every model that
 // shares a primitive in one instanced call. Models are registered once by name:
-//   ModelLibrary::Get().Register(ModelKit::Ant({.name = "ant_red", .stripes = 2}));
-//   go.AddComponent<ModelRenderer>().model = "ant_red";
+//   ModelLibrary::Get().Register(ModelKit::Ground("field", 40, HexColor("#9BC46A"), HexColor("#7A9E4E")));
+//   go.AddComponent<ModelRenderer>().model = "field";
 // Model space: +Z forward, +Y up, the origin on the ground under the model.
 #include <map>
 #include <memory>
@@ -69,35 +69,11 @@ private:
 void PoseModel(const ModelDescription& d, const glm::mat4& world, float runPhase, float runAmount,
                std::vector<glm::mat4>& out);
 
-// Ready-made generic shapes.
+// Ready-made generic shapes, and the part maker that game models are built from.
 namespace ModelKit {
-// Colour slots of an ant: 0 body, 1 legs and antennae, 2 stripes, 3 eyes.
-struct AntStyle {
-    std::string name = "ant";
-    float length = 1.0f;       // head to tail tip, model units
-    float headSize = 1.0f;     // multipliers of the standard proportions
-    float abdomenSize = 1.0f;
-    int stripes = 0;           // rings round the abdomen, 0..4
-    float legLength = 1.0f;
-    float stride = 35;         // leg swing in degrees
-    bool antennae = true;
-    bool bigEyes = false;
-    std::vector<Color> colors{{0.2f, 0.12f, 0.08f, 1}, {0.1f, 0.07f, 0.05f, 1}, {0.95f, 0.8f, 0.2f, 1}, {1, 1, 1, 1}};
-};
-ModelDescription Ant(const AntStyle& s);
-// Where a hat sits on an ant of that style (model space).
-glm::vec3 AntHatAnchor(const AntStyle& s);
-
-enum class HatKind { TopHat, Cap, Crown, PartyCone, Beanie, Helmet, Bow };
-// A hat with its base at the origin; slot 0 main colour, slot 1 accent.
-ModelDescription Hat(const std::string& name, HatKind kind, Color main, Color accent, float size = 0.4f);
-// The hat's parts added to another model at `anchor`, on colour slots firstSlot and firstSlot + 1.
-void AddHat(ModelDescription& to, HatKind kind, glm::vec3 anchor, int firstSlot, float size = 0.4f);
-
-// A sugar cube with softened edges; slot 0.
-ModelDescription SugarCube(const std::string& name, float size = 0.4f, Color color = {1, 1, 1, 1});
-// A dome nest: slot 0 dome, 1 entrance, 2 the base ring (team marker).
-ModelDescription Nest(const std::string& name, Color dome, Color entrance, Color ring, float radius = 1.5f);
+// A part of `shape` at `pos` scaled by `scale` on colour slot `slot`, turned by Euler degrees `rot`.
+ModelPart MakePart(Primitive shape, glm::vec3 pos, glm::vec3 scale, int slot, glm::vec3 rot = {0, 0, 0},
+                   std::string name = {});
 // A square ground of `size` with its top at y = 0 and a raised border; slot 0 ground, 1 border.
 ModelDescription Ground(const std::string& name, float size, Color ground, Color border, float borderWidth = 0.5f,
                         float borderHeight = 0.4f);

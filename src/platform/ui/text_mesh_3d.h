@@ -1,5 +1,5 @@
 #pragma once
-// Text placed in the world (labels over nests and leaders). It is drawn facing the screen at the
+// Text placed in the world (labels over objects). It is drawn facing the screen at the
 // projected position of its Transform, sized by characterSize world units per line, so turning it
 // to the camera (as game code does) changes nothing; texts behind the camera are not drawn.
 #include <string>
