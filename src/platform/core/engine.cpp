@@ -173,12 +173,7 @@ void Engine::FlushAwake() {
     for (size_t i = 0; i < pendingAwake_.size(); ++i) {
         Behaviour* b = pendingAwake_[i].get();
         if (!b || b->awoken_ || !b->gameObject().activeInHierarchy()) continue;
-        b->awoken_ = true;
-        b->Awake();
-        if (b->enabled_ && !b->enabledCalled_ && !b->destroyed() && b->gameObject().activeInHierarchy()) {
-            b->enabledCalled_ = true;
-            b->OnEnable();
-        }
+        b->RunAwakeAndEnable();
     }
     pendingAwake_.clear();
     flushing_ = false;
@@ -330,11 +325,7 @@ void Engine::ProcessDestroyQueue() {
                     auto* b = dynamic_cast<Behaviour*>(g->components_[i].get());
                     if (!b) continue;
                     StopCoroutines(*b);
-                    if (b->enabledCalled_) {
-                        b->enabledCalled_ = false;
-                        b->OnDisable();
-                    }
-                    if (b->awoken_) b->OnDestroy();
+                    b->RunDisableAndDestroy();
                 }
             }
         }
@@ -344,11 +335,7 @@ void Engine::ProcessDestroyQueue() {
             doomedComponents.push_back(c);
             if (auto* b = dynamic_cast<Behaviour*>(c)) {
                 StopCoroutines(*b);
-                if (b->enabledCalled_) {
-                    b->enabledCalled_ = false;
-                    b->OnDisable();
-                }
-                if (b->awoken_) b->OnDestroy();
+                b->RunDisableAndDestroy();
             }
         }
     }

@@ -239,41 +239,42 @@ Behaviour::~Behaviour() = default;
 
 bool Behaviour::isActiveAndEnabled() const { return enabled_ && !destroyed() && gameObject().activeInHierarchy(); }
 
+void Behaviour::RunAwakeAndEnable() {
+    if (!awoken_) {
+        awoken_ = true;
+        Awake();
+    }
+    if (enabled_ && !enabledCalled_ && !destroyed() && gameObject().activeInHierarchy()) {
+        enabledCalled_ = true;
+        OnEnable();
+    }
+}
+
+void Behaviour::RunDisable() {
+    if (!enabledCalled_) return;
+    enabledCalled_ = false;
+    OnDisable();
+}
+
+void Behaviour::RunDisableAndDestroy() {
+    RunDisable();
+    if (awoken_) OnDestroy();
+}
+
 void Behaviour::SetEnabled(bool e) {
     if (enabled_ == e) return;
     enabled_ = e;
     if (destroyed() || !gameObject().activeInHierarchy()) return;
-    if (e) {
-        if (!awoken_) {
-            awoken_ = true;
-            Awake();
-        }
-        if (!enabledCalled_ && enabled_ && !destroyed()) {
-            enabledCalled_ = true;
-            OnEnable();
-        }
-    } else if (enabledCalled_) {
-        enabledCalled_ = false;
-        OnDisable();
-    }
+    if (e) RunAwakeAndEnable();
+    else RunDisable();
 }
 
 void Behaviour::OnObjectActiveChanged(bool active) {
     if (active) {
-        if (!awoken_) {
-            awoken_ = true;
-            Awake();
-        }
-        if (enabled_ && !enabledCalled_ && !destroyed() && gameObject().activeInHierarchy()) {
-            enabledCalled_ = true;
-            OnEnable();
-        }
+        RunAwakeAndEnable();
     } else {
         Engine::Get().StopCoroutines(*this);
-        if (enabledCalled_) {
-            enabledCalled_ = false;
-            OnDisable();
-        }
+        RunDisable();
     }
 }
 

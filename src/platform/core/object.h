@@ -313,6 +313,11 @@ private:
     friend class Engine;
     friend class GameObject;
     template <class T> friend void InitHooks(T& component);
+    // The lifecycle transitions, each sending only the hooks not sent yet: Awake once, then OnEnable while
+    // enabled and active in the hierarchy; OnDisable after an OnEnable; OnDestroy after an Awake.
+    void RunAwakeAndEnable();
+    void RunDisable();
+    void RunDisableAndDestroy();
     uint8_t hooks_ = kAllHooks;   // set by AddComponent; all for behaviours made another way
     bool enabled_ = true;
     bool awoken_ = false;
