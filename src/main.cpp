@@ -1,7 +1,10 @@
-// Command line, data folder, window or headless loop.
+// Command line, data folder, window or headless loop: ParseOptions, OpenDataFolder, Run.
 #include <CLI/CLI.hpp>
 
+#include <charconv>
 #include <chrono>
+#include <cmath>
+#include <optional>
 #include <ctime>
 #include <csignal>
 #include <cstdio>
@@ -16,6 +19,7 @@
 #include "startup/popup_loading.h"
 #include "startup/scene_controller.h"
 #include "platform/core/engine.h"
+#include "platform/core/event_stream.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/input/input_system.h"
@@ -35,6 +39,31 @@
 namespace fs = std::filesystem;
 
 namespace {
+// Exit code of a run refused before it started (a bad option, a data folder that cannot be made).
+constexpr int kUsageError = 2;
+// Exit code of a run whose events file stopped taking lines.
+constexpr int kEventsLost = 4;
+
+struct Shot {
+    double at;
+    std::string file;
+    bool done = false;
+};
+
+// What the command line asked for, checked: every value here is in range.
+struct Options {
+    bool headless = false, printSave = false, autoplay = false, untilEnd = false, verbose = false, json = false;
+    bool seeded = false;
+    uint64_t seed = 0;
+    std::string dataDir;
+    int frames = -1;  // -1: until the game quits
+    int level = -1;
+    std::string scriptPath;
+    std::vector<Shot> shots;
+    std::string eventsPath;
+    int tournament = 0;
+    int jobs = 0;
+};
 volatile std::sig_atomic_t g_quitSignal = 0;
 void OnSignal(int) { g_quitSignal = 1; }
 
@@ -60,92 +89,111 @@ void ApplyLevelOverride(int level) {
     d.completeTutorial = true;
     save->Save();
 }
-}  // namespace
-
-int main(int argc, char** argv) {
+// Reads the command line into opts. Returns an exit code when the run ends here (help, or a refusal
+// already explained on stderr), nothing when it goes on.
+std::optional<int> ParseOptions(int argc, char** argv, Options& opts) {
     CLI::App cli{"Sugar Colony: ant colonies race to gather sugar."};
-    bool headless = false, printSave = false, autoplay = false, untilEnd = false, verbose = false;
-    uint64_t seed = 0;
-    std::string dataDir;
-    int frames = -1, level = -1;
-    cli.add_flag("--headless", headless, "no window: simulated clock, terminal output");
-    cli.add_option("--seed", seed, "seed of the random generator (a seeded headless run repeats exactly)");
-    cli.add_option("--data-dir", dataDir, "folder of the stored settings and the log (default: XDG data home)");
-    cli.add_option("--frames", frames, "end the run after N frames");
-    cli.add_option("--level", level, "set the saved level to N (and the tutorial done) before start-up")
-        ->check(CLI::Range(1, 100000));
-    cli.add_flag("--print-save", printSave, "print the stored save record and exit");
-    cli.add_flag("--autoplay", autoplay, "a scripted player steers through the joystick and presses the buttons");
-    cli.add_flag("--until-end", untilEnd, "quit once the first match has ended and its result was left");
-    cli.add_flag("--verbose", verbose, "info lines of the engine log on the console");
-    std::string scriptPath;
-    cli.add_option("--script", scriptPath, "replay timed input events from a JSON file")->check(CLI::ExistingFile);
+    std::string seedText;
     std::vector<std::string> screenshotSpecs;
-    cli.add_option("--screenshot-at", screenshotSpecs, "SECONDS:FILE: write a PNG of the window at that game time (repeatable)");
-    std::string eventsPath;
-    cli.add_option("--events", eventsPath, "append one JSON line per match event to FILE");
-    int tournament = 0;
-    bool json = false;
-    cli.add_option("--tournament", tournament, "balance lab: play N matches of --level headless and report")
+    cli.add_flag("--headless", opts.headless, "no window: simulated clock, terminal output");
+    cli.add_option("--seed", seedText, "seed of the random generator, 0 to 18446744073709551615 (a seeded headless run repeats exactly)");
+    cli.add_option("--data-dir", opts.dataDir, "folder of the stored settings and the log (default: XDG data home)");
+    cli.add_option("--frames", opts.frames, "end the run after N frames")->check(CLI::Range(1, INT32_MAX));
+    cli.add_option("--level", opts.level, "set the saved level to N (and the tutorial done) before start-up")
         ->check(CLI::Range(1, 100000));
-    cli.add_flag("--json", json, "the balance lab's report as one JSON object");
-    int jobs = 0;
-    cli.add_option("--jobs", jobs, "balance lab: matches played at once (default: the number of cores)")
+    cli.add_flag("--print-save", opts.printSave, "print the stored save record and exit, changing nothing");
+    cli.add_flag("--autoplay", opts.autoplay, "a scripted player steers through the joystick and presses the buttons");
+    cli.add_flag("--until-end", opts.untilEnd, "quit once the first match has ended and its result was left");
+    cli.add_flag("--verbose", opts.verbose, "info lines of the engine log on the console");
+    cli.add_option("--script", opts.scriptPath, "replay timed input events from a JSON file")->check(CLI::ExistingFile);
+    cli.add_option("--screenshot-at", screenshotSpecs, "SECONDS:FILE: write a PNG of the window at that game time (repeatable)");
+    cli.add_option("--events", opts.eventsPath, "append one JSON line per match event to FILE");
+    cli.add_option("--tournament", opts.tournament, "balance lab: play N matches of --level headless and report")
+        ->check(CLI::Range(1, 100000));
+    cli.add_flag("--json", opts.json, "the balance lab's report as one JSON object");
+    cli.add_option("--jobs", opts.jobs, "balance lab: matches played at once (default: the number of cores)")
         ->check(CLI::Range(1, 1024));
-    CLI11_PARSE(cli, argc, argv);
-
-    if (dataDir.empty()) dataDir = DefaultDataDir();
-    std::error_code ec;
-    fs::create_directories(dataDir, ec);
-    if (ec) {
-        std::fprintf(stderr, "cannot create the data folder %s: %s\n", dataDir.c_str(), ec.message().c_str());
-        return 2;
-    }
-    Application::persistentDataPath = dataDir;
-    Log::SetConsoleVerbose(verbose);
-    Log::OpenFile((fs::path(dataDir) / "sugarcolony.log").string());
-    Prefs::Open(dataDir);
-
-    if (printSave) {
-        if (Prefs::HasKey("save")) std::cout << Prefs::GetString("save") << "\n";
-        Prefs::Close();
-        return 0;
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return cli.exit(e);
     }
 
-    if (tournament > 0) {
-        TournamentOptions t;
-        t.matches = tournament;
-        t.level = level > 0 ? level : 1;
-        t.seed = cli.count("--seed") ? seed : 1;
-        t.json = json;
-        t.jobs = jobs > 0 ? jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-        RunOptions::headless = true;
-        RunOptions::dataDir = dataDir;
-        int code = RunTournament(t);
-        Prefs::Close();
-        return code;
+    if (cli.count("--seed")) {
+        // Digits only: CLI11 would read "-1" as the largest seed and saturate numbers past the range.
+        auto [end, ec] = std::from_chars(seedText.data(), seedText.data() + seedText.size(), opts.seed);
+        if (seedText.empty() || seedText[0] == '-' || seedText[0] == '+' || ec != std::errc() ||
+            end != seedText.data() + seedText.size()) {
+            std::fprintf(stderr, "--seed expects a whole number from 0 to %llu, got '%s'\n",
+                         static_cast<unsigned long long>(UINT64_MAX), seedText.c_str());
+            return kUsageError;
+        }
+        opts.seeded = true;
     }
-
-    if (!headless && !HasDisplay()) {
-        std::cout << "No display found: running the headless terminal demo.\n";
-        headless = true;
-    }
-    struct Shot {
-        double at;
-        std::string file;
-        bool done = false;
-    };
-    std::vector<Shot> shots;
     for (const auto& spec : screenshotSpecs) {
         auto colon = spec.find(':');
         char* end = nullptr;
         double at = colon == std::string::npos ? -1 : std::strtod(spec.c_str(), &end);
-        if (colon == std::string::npos || end != spec.c_str() + colon || at < 0 || colon + 1 >= spec.size()) {
-            std::fprintf(stderr, "--screenshot-at expects SECONDS:FILE, got '%s'\n", spec.c_str());
-            return 2;
+        // strtod also takes "nan" and "inf", which no game time ever reaches.
+        if (colon == std::string::npos || end != spec.c_str() + colon || !std::isfinite(at) || at < 0 ||
+            colon + 1 >= spec.size()) {
+            std::fprintf(stderr, "--screenshot-at expects SECONDS:FILE with SECONDS a number of at least 0, got '%s'\n",
+                         spec.c_str());
+            return kUsageError;
         }
-        shots.push_back({at, spec.substr(colon + 1)});
+        opts.shots.push_back({at, spec.substr(colon + 1)});
     }
+    if (opts.dataDir.empty()) opts.dataDir = DefaultDataDir();
+    return std::nullopt;
+}
+
+// --print-save: the stored record on stdout, read from a copy so that nothing in the data folder changes.
+int PrintSave(const Options& opts) {
+    std::string error;
+    auto store = SettingsStore::ReadCopy((fs::path(opts.dataDir) / SettingsStore::kFileName).string(), &error);
+    if (!store) {
+        std::fprintf(stderr, "cannot read the stored settings in %s: %s\n", opts.dataDir.c_str(), error.c_str());
+        return 1;
+    }
+    if (store->HasKey("save")) std::cout << store->GetString("save") << "\n";
+    return 0;
+}
+
+// Creates the data folder, opens the log and the stored settings in it. False after saying why on stderr.
+bool OpenDataFolder(const Options& opts) {
+    std::error_code ec;
+    fs::create_directories(opts.dataDir, ec);
+    if (ec) {
+        std::fprintf(stderr, "cannot create the data folder %s: %s\n", opts.dataDir.c_str(), ec.message().c_str());
+        return false;
+    }
+    Application::persistentDataPath = opts.dataDir;
+    Log::SetConsoleVerbose(opts.verbose);
+    Log::OpenFile((fs::path(opts.dataDir) / "sugarcolony.log").string());
+    Prefs::Open(opts.dataDir);
+    return true;
+}
+
+int RunTournamentOptions(const Options& opts) {
+    TournamentOptions t;
+    t.matches = opts.tournament;
+    t.level = opts.level > 0 ? opts.level : 1;
+    t.seed = opts.seeded ? opts.seed : 1;
+    t.json = opts.json;
+    t.jobs = opts.jobs > 0 ? opts.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    RunOptions::headless = true;
+    RunOptions::dataDir = opts.dataDir;
+    return RunTournament(t);
+}
+
+// The game itself: window or headless, until it quits, the frame limit or a signal.
+int Run(Options opts) {
+    bool headless = opts.headless;
+    if (!headless && !HasDisplay()) {
+        std::cout << "No display found: running the headless terminal demo.\n";
+        headless = true;
+    }
+    std::vector<Shot>& shots = opts.shots;
 
     Window window;
     if (!headless) {
@@ -157,11 +205,11 @@ int main(int argc, char** argv) {
     }
     if (headless && !shots.empty()) std::cout << "Screenshots need the window; --screenshot-at is ignored headless.\n";
     if (!headless) AudioSystem::Get().OpenDevice();
-    if (!eventsPath.empty()) {
+    if (!opts.eventsPath.empty()) {
         std::string error;
-        if (!MatchEvents::Open(eventsPath, &error)) {
-            std::fprintf(stderr, "cannot write the events file %s: %s\n", eventsPath.c_str(), error.c_str());
-            return 2;
+        if (!MatchEvents::Open(opts.eventsPath, &error)) {
+            std::fprintf(stderr, "cannot write the events file %s: %s\n", opts.eventsPath.c_str(), error.c_str());
+            return kUsageError;
         }
     }
     if (headless) {
@@ -169,14 +217,14 @@ int main(int argc, char** argv) {
         MatchEvents::SetScoreboardInterval(5.f);
     }
 
-    if (headless && !verbose) Log::SetConsoleLevelErrorsOnly();
+    if (headless && !opts.verbose) Log::SetConsoleLevelErrorsOnly();
     RunOptions::headless = headless;
-    RunOptions::autoplay = autoplay;
-    RunOptions::untilEnd = untilEnd;
-    RunOptions::seed = seed;
-    RunOptions::seeded = cli.count("--seed") > 0;
-    RunOptions::dataDir = dataDir;
-    Random::InitState(RunOptions::seeded ? seed : static_cast<uint64_t>(std::time(nullptr)));
+    RunOptions::autoplay = opts.autoplay;
+    RunOptions::untilEnd = opts.untilEnd;
+    RunOptions::seed = opts.seed;
+    RunOptions::seeded = opts.seeded;
+    RunOptions::dataDir = opts.dataDir;
+    Random::InitState(RunOptions::seeded ? opts.seed : static_cast<uint64_t>(std::time(nullptr)));
 
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
@@ -191,6 +239,8 @@ int main(int argc, char** argv) {
 
     double clock = 0;
     int gameLoads = 0;
+    const int level = opts.level;
+    const bool untilEnd = opts.untilEnd;
     auto stamp = [&] { return fmt::format("[{:7.2f}s]", clock); };
     engine.onSceneLoaded = [&](const std::string& name) {
         // The match scenes announce themselves through the match events.
@@ -204,12 +254,12 @@ int main(int argc, char** argv) {
         PopupLoading::onFade = [&] { std::cout << stamp() << " loading overlay fades out" << std::endl; };
     }
 
-    if (!scriptPath.empty()) {
+    if (!opts.scriptPath.empty()) {
         std::string error;
-        auto script = ScriptedInput::Load(scriptPath, error);
+        auto script = ScriptedInput::Load(opts.scriptPath, error);
         if (!script) {
             std::fprintf(stderr, "%s\n", error.c_str());
-            return 2;
+            return kUsageError;
         }
         InputSystem::Get().SetScript(std::move(*script));
     }
@@ -219,7 +269,8 @@ int main(int argc, char** argv) {
     auto last = std::chrono::steady_clock::now();
     AutoplayDriver autoplayer;
     constexpr double kUntilEndLimit = 3600;  // game seconds: a run that never ends is a failure
-    for (int frame = 0; frames < 0 || frame < frames; ++frame) {
+    bool eventsLost = false;
+    for (int frame = 0; opts.frames < 0 || frame < opts.frames; ++frame) {
         if (g_quitSignal || Application::quitRequested) break;
         if (untilEnd && Time::timeAsDouble > kUntilEndLimit) {
             std::fprintf(stderr, "--until-end: no match ended within %.0f game seconds\n", kUntilEndLimit);
@@ -238,9 +289,16 @@ int main(int argc, char** argv) {
             dt = std::chrono::duration<double>(now - last).count();
             last = now;
         }
-        if (autoplay) autoplayer.Frame();
+        if (opts.autoplay) autoplayer.Frame();
         engine.Frame(dt);
         clock += dt;
+        if (!EventStream::writeError().empty()) {
+            // A run asked for its events; going on without them would pass for a run that had none.
+            std::fprintf(stderr, "cannot write the events file %s: %s\n", opts.eventsPath.c_str(),
+                         EventStream::writeError().c_str());
+            eventsLost = true;
+            break;
+        }
         if (!headless) {
             for (auto& shot : shots) {
                 if (shot.done || Time::timeAsDouble + 1e-9 < shot.at) continue;
@@ -254,10 +312,20 @@ int main(int argc, char** argv) {
         }
     }
     engine.SendApplicationQuit();
-    int code = Application::quitCode;
+    int code = eventsLost ? kEventsLost : Application::quitCode;
     window.Close();
     Engine::Reset();
     MatchEvents::Close();
+    return code;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options opts;
+    if (auto code = ParseOptions(argc, argv, opts)) return *code;
+    if (opts.printSave) return PrintSave(opts);
+    if (!OpenDataFolder(opts)) return kUsageError;
+    int code = opts.tournament > 0 ? RunTournamentOptions(opts) : Run(std::move(opts));
     Prefs::Close();
     return code;
 }

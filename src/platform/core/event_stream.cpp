@@ -26,6 +26,7 @@ struct State {
     EventStream::Listener listener;
     EventStream::Readable readable;
     std::string line;  // reused buffer
+    std::string writeError;
 };
 
 State& S() {
@@ -94,6 +95,7 @@ bool EventStream::Open(const std::string& path, std::string* error) {
         return false;
     }
     S().file.reset(f);
+    S().writeError.clear();
     return true;
 }
 
@@ -112,6 +114,8 @@ uint64_t EventStream::Hash() { return S().hash; }
 void EventStream::ResetHash() { S().hash = 1469598103934665603ull; }
 void EventStream::SetListener(Listener l) { S().listener = std::move(l); }
 void EventStream::SetReadable(Readable r) { S().readable = std::move(r); }
+
+const std::string& EventStream::writeError() { return S().writeError; }
 
 void EventStream::Close() {
     S().file.reset();
@@ -162,9 +166,9 @@ void EventStream::Emit(std::string_view event, Fields fields) {
     s.hash *= 1099511628211ull;
 
     if (s.file) {
-        std::fputs(line.c_str(), s.file.get());
-        std::fputc('\n', s.file.get());
-        std::fflush(s.file.get());
+        bool ok = std::fputs(line.c_str(), s.file.get()) >= 0 && std::fputc('\n', s.file.get()) != EOF &&
+                  std::fflush(s.file.get()) == 0;
+        if (!ok && s.writeError.empty()) s.writeError = std::strerror(errno);
     }
     if (s.capture) s.capture->push_back(line);
     if (s.console) {

@@ -49,6 +49,8 @@ public:
     static void EnableHash(bool on);
     static uint64_t Hash();
     static void ResetHash();
+    // Why a line did not reach the file (the first failure since Open); empty while every write succeeded.
+    static const std::string& writeError();
     // Closes the file, stops the console and the capture.
     static void Close();
     static bool active();

@@ -220,6 +220,18 @@ std::unique_ptr<SettingsStore> SettingsStore::InMemory() {
     return store;
 }
 
+std::unique_ptr<SettingsStore> SettingsStore::ReadCopy(const std::string& path, std::string* error) {
+    auto mem = InMemory();
+    std::error_code ec;
+    if (!fs::exists(path, ec)) return mem;
+    std::string err;
+    if (!mem->db_ || !ReadWhatCanBeRead(path, mem->db_, err)) {
+        if (error) *error = err.empty() ? "cannot read the file" : err;
+        return nullptr;
+    }
+    return mem;
+}
+
 std::unique_ptr<SettingsStore> SettingsStore::OpenFile(const std::string& path) {
     std::error_code ec;
     fs::path parent = fs::path(path).parent_path();

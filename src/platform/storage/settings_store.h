@@ -21,6 +21,10 @@ public:
     // memory of what could be read, reports that progress cannot be saved, and tries the file again
     // at later writes. Where nothing could be read, the run stays in memory and never writes the file.
     static std::unique_ptr<SettingsStore> OpenFile(const std::string& path);
+    // What the file at path holds, read without writing anything beside it (no lock file, no journal,
+    // nothing moved aside): an in-memory copy whose changes go nowhere. Empty when there is no file;
+    // nullptr (with the reason in error) when the file cannot be read.
+    static std::unique_ptr<SettingsStore> ReadCopy(const std::string& path, std::string* error = nullptr);
     // A store that lives only as long as this object (tests, and before the data folder is known).
     static std::unique_ptr<SettingsStore> InMemory();
 
