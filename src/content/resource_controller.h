@@ -8,8 +8,9 @@
 
 class ResourceController : public Singleton<ResourceController>, public Catalogue {
 public:
-    // Where the content files are; set before start-up to load another directory.
-    static inline std::string contentDirectory = SC_ASSETS_DIR "/content";
+    // Where the content files are; set before start-up to load another directory. Empty: the content
+    // root's content/ folder (ContentDir).
+    static inline std::string contentDirectory;
     static constexpr int kBrokenContentExitCode = 3;
 
     // What the load found; errors are also logged, and with any the application quits.

@@ -8,7 +8,9 @@
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
-inline const std::string kShippedContent = SC_ASSETS_DIR "/content";
+#include "platform/core/content_dir.h"
+
+inline const std::string kShippedContent = ContentDir::Folder("content").path.string();
 
 class ContentCopy {
 public:

@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "content/resource_controller.h"
+#include "content_fixture.h"
 
 namespace {
 
@@ -98,7 +98,7 @@ TEST(TeamColours, KnownPairsMatchPublishedDifferences) {
 }
 
 TEST(TeamColours, PlayerStandsOutInEveryVisionAndBotsDifferInNormalVision) {
-    std::ifstream in(ResourceController::contentDirectory + "/factions.json");
+    std::ifstream in(kShippedContent + "/factions.json");
     ASSERT_TRUE(in) << "factions.json";
     nlohmann::json j = nlohmann::json::parse(in);
     Rgb player{};

@@ -6,6 +6,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/input/joystick.h"
+#include "platform/render/font_files.h"
 #include "platform/ui/text_mesh_3d.h"
 #include "platform/ui/visual_system.h"
 
@@ -39,15 +40,20 @@ const ImWchar kGlyphRanges[] = {
 }  // namespace
 
 bool FontSet::Load(ImFontAtlas& atlas, std::string* error) {
+    const FontFiles files = FontFiles::Find();
+    if (!files) {
+        if (error) *error = files.error;
+        return false;
+    }
     for (int i = 0; i < kSizes; ++i) {
         ImFontConfig cfg;
         cfg.OversampleH = i == 0 ? 2 : 1;  // small text needs the sub-pixel help, large text does not
         cfg.OversampleV = 1;
         cfg.PixelSnapH = false;
-        regular_[i] = atlas.AddFontFromFileTTF(SC_FONT_PATH, sizes_[i], &cfg, kGlyphRanges);
-        bold_[i] = atlas.AddFontFromFileTTF(SC_FONT_BOLD_PATH, sizes_[i], &cfg, kGlyphRanges);
+        regular_[i] = atlas.AddFontFromFileTTF(files.regular.c_str(), sizes_[i], &cfg, kGlyphRanges);
+        bold_[i] = atlas.AddFontFromFileTTF(files.bold.c_str(), sizes_[i], &cfg, kGlyphRanges);
         if (!regular_[i] || !bold_[i]) {
-            if (error) *error = std::string("cannot read the font ") + (regular_[i] ? SC_FONT_BOLD_PATH : SC_FONT_PATH);
+            if (error) *error = "cannot read the font " + (regular_[i] ? files.bold : files.regular);
             return false;
         }
     }

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/content_dir.h"
 #include "platform/core/log.h"
 #include "zombie/misc/sound_resources.h"
 
@@ -382,12 +383,18 @@ std::shared_ptr<const ZombieContent> ZombieContent::Load(const std::string& dir,
     return c;
 }
 
-std::string ZombieContent::DefaultDir() { return SC_ASSETS_DIR "/zombie"; }
+std::string ZombieContent::DefaultDir() {
+    ContentLookup found = ContentDir::Folder("zombie");
+    if (!found) Log::Error("[ZombieContent] {}", found.error);
+    return found.path.string();
+}
 
 std::shared_ptr<const ZombieContent> ZombieContent::Default() {
-    static std::shared_ptr<const ZombieContent> loaded = [] {
+    static std::shared_ptr<const ZombieContent> loaded = []() -> std::shared_ptr<const ZombieContent> {
+        const std::string dir = DefaultDir();
+        if (dir.empty()) return nullptr;  // no content folder; DefaultDir logged where it looked
         std::vector<ZombieContentError> errors;
-        auto c = Load(DefaultDir(), errors);
+        auto c = Load(dir, errors);
         for (const auto& e : errors) Log::Error("[ZombieContent] {}", e.ToString());
         return c;
     }();

@@ -103,7 +103,7 @@ struct ZombieContent {
 
     // Reads dir/zombie_types.json, zombie_rules.json, city.json and the two animators; errors name file and field.
     static std::shared_ptr<const ZombieContent> Load(const std::string& dir, std::vector<ZombieContentError>& errors);
-    // The built-in content directory.
+    // The content root's zombie/ folder (ContentDir); empty, with the reason logged, when there is none.
     static std::string DefaultDir();
     // Loaded once from DefaultDir and shared; null (errors logged) when it is broken.
     static std::shared_ptr<const ZombieContent> Default();

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/core/content_dir.h"
+#include "platform/core/log.h"
 #include "platform/storage/json_input.h"
 
 namespace {
@@ -200,4 +202,8 @@ MenuContentResult ParseMenuContent(const std::string& text, const std::string& s
     return FromParsed(JsonInput::Parse(text, source, AuthoredLimits()), source, out);
 }
 
-std::string DefaultMenuContentPath() { return SC_ASSETS_DIR "/zombie/menu.json"; }
+std::string DefaultMenuContentPath() {
+    ContentLookup found = ContentDir::Folder("zombie");
+    if (!found) Log::Error("[MenuContent] {}", found.error);
+    return found ? (found.path / "menu.json").string() : std::string();
+}
