@@ -35,31 +35,23 @@ bool PhysicsWorld::ContactValid(uint32_t slot, uint32_t epoch) const {
 }
 
 void PhysicsWorld::FindContacts() {
-    cur_.clear();
+    enters_.clear();
+    exits_.clear();
+    pairs_.BeginStep();
     contacts_->ForEachOverlap(layerMask_, [&](const Collider* a, const Collider* b) {
         if (!PairAllowed(*a, *b) || !ShapesOverlap(a->ws_, b->ws_)) return;
         if (Before(*b, *a)) std::swap(a, b);
-        cur_.push_back({a->objectId_, a->serial_, b->objectId_, b->serial_, a->slot_, slots_[a->slot_].epoch, b->slot_,
-                        slots_[b->slot_].epoch});
+        const ContactPair p{a->objectId_, a->serial_, b->objectId_, b->serial_, a->slot_, slots_[a->slot_].epoch,
+                            b->slot_, slots_[b->slot_].epoch};
+        if (pairs_.Mark(p)) enters_.push_back(p);
     });
-    std::sort(cur_.begin(), cur_.end(), PairLess);
-
-    enters_.clear();
-    exits_.clear();
-    size_t i = 0, j = 0;
-    while (i < prev_.size() || j < cur_.size()) {
-        if (j == cur_.size() || (i < prev_.size() && PairLess(prev_[i], cur_[j]))) {
-            // Ended, unless a side left the world (disabled, deactivated, destroyed): that ends silently.
-            const ContactPair& p = prev_[i++];
-            if (ContactValid(p.aSlot, p.aEpoch) && ContactValid(p.bSlot, p.bEpoch)) exits_.push_back(p);
-        } else if (i == prev_.size() || PairLess(cur_[j], prev_[i])) {
-            enters_.push_back(cur_[j++]);
-        } else {
-            ++i;
-            ++j;
-        }
-    }
-    std::swap(prev_, cur_);
+    // Ended, unless a side left the world (disabled, deactivated, destroyed): that ends silently.
+    pairs_.SweepUnmarked([&](const ContactPair& p) {
+        if (ContactValid(p.aSlot, p.aEpoch) && ContactValid(p.bSlot, p.bEpoch)) exits_.push_back(p);
+    });
+    // Only the changes need the creation order.
+    std::sort(enters_.begin(), enters_.end(), PairLess);
+    std::sort(exits_.begin(), exits_.end(), PairLess);
 }
 
 void PhysicsWorld::DispatchContacts() {
@@ -85,9 +77,7 @@ void PhysicsWorld::DispatchContacts() {
 }
 
 void PhysicsWorld::OnSceneUnloaded() {
-    std::erase_if(prev_, [&](const ContactPair& p) {
-        return !ContactValid(p.aSlot, p.aEpoch) || !ContactValid(p.bSlot, p.bEpoch);
-    });
+    pairs_.RemoveIfNot([&](const ContactPair& p) { return ContactValid(p.aSlot, p.aEpoch) && ContactValid(p.bSlot, p.bEpoch); });
     enters_.clear();
     exits_.clear();
 }

@@ -39,6 +39,7 @@ void PhysicsWorld::Step(float dt) {
 }
 
 void PhysicsWorld::WriteBack() {
+    simulated_.clear();
     for (size_t i = 0; i < bodies_.size(); ++i) {
         Rigidbody& b = *bodies_[i];
         b.simulated_ = false;
@@ -57,6 +58,7 @@ void PhysicsWorld::WriteBack() {
             b.physPos_ = p;
             b.physRot_ = r;
             b.simulated_ = true;
+            simulated_.push_back(&b);
         }
         Transform& t = b.transform();
         t.SetPosition(b.physPos_);
@@ -68,8 +70,7 @@ void PhysicsWorld::WriteBack() {
         b.moved_ = true;
     }
     // Kinematic bodies' colliders were placed at their new poses before the step.
-    for (size_t i = 0; i < colliders_.size(); ++i) {
-        Collider& c = *colliders_[i];
-        if (c.gridHandle_ >= 0 && c.body_ && c.body_->simulated_) PlaceCollider(c);
-    }
+    for (Rigidbody* b : simulated_)
+        for (Collider* c : b->attached_)
+            if (c->gridHandle_ >= 0) PlaceCollider(*c);
 }

@@ -52,13 +52,16 @@ void PhysicsWorld::SyncCollider(Collider& c) {
     }
     bool trigger = c.isTrigger;
     int layer = c.gameObject().layer & 31;
-    LocalShape shape = c.ScaledShape(t.lossyScale());
     // Most colliders stand still: nothing moved them, nor their body, and their settings are as before.
+    // An unmoved transform keeps its scale, so the same fields give the same shape.
     const uint32_t version = t.version();
+    const Collider::ShapeFields fields = c.shapeFields();
     if (!relinked && c.live_ && c.gridHandle_ >= 0 && version == c.syncedVersion_ && trigger == c.trigger_ &&
-        layer == c.layer_ && shape == c.shape_ && (trigger || c.solidShape_) &&
+        layer == c.layer_ && fields == c.fields_ && (trigger || c.solidShape_) &&
         (!body || (!body->moved_ && (!c.hasRel_ || body->transform().version() == c.bodySyncedVersion_))))
         return;
+    LocalShape shape = c.ScaledShape(t.lossyScale());
+    c.fields_ = fields;
     c.syncedVersion_ = version;
     c.bodySyncedVersion_ = body ? body->transform().version() : 0;
     bool shapeChanged = !(shape == c.shape_) || (!trigger && !c.solidShape_);
@@ -111,6 +114,17 @@ void PhysicsWorld::SyncCollider(Collider& c) {
 
 void PhysicsWorld::SyncBody(Rigidbody& b) {
     b.moved_ = false;
+    // Most bodies stand still: in the world, nothing asked of them, their transform as last read.
+    if (b.live_ && b.realized_ && !b.hasMovePos_ && !b.hasMoveRot_ && !b.writePending_ && !b.destroyed() &&
+        b.gameObject().activeInHierarchy() && (b.gameObject().layer & 31) == b.layer_) {
+        // One out of Bullet whose colliders are all off (a carried cube) is needed by nothing: its pose is
+        // read when something asks for it again.
+        if (!b.inBullet_ && !AnyColliderWanted(b)) {
+            b.poseStale_ = true;
+            return;
+        }
+        if (b.transform().version() == b.seenVersion_) return;
+    }
     bool want = !b.destroyed() && b.gameObject().activeInHierarchy();
     if (!want) {
         RemoveBody(b);

@@ -60,8 +60,9 @@ PhysicsWorld::PhysicsWorld() {
     contacts_ = std::make_unique<ContactGrid>(kContactCell);
     colliders_.reserve(2048);
     bodies_.reserve(1024);
+    simulated_.reserve(1024);
     slots_.reserve(2048);
-    for (auto* v : {&prev_, &cur_, &enters_, &exits_}) v->reserve(4096);
+    for (auto* v : {&enters_, &exits_}) v->reserve(1024);
 }
 
 PhysicsWorld::~PhysicsWorld() {
