@@ -1,5 +1,6 @@
 // A crowded late match: level 20 with eleven teams of thirty followers (about 340 ants) and 600
 // sugar cubes, played by the autopilot and the bots for 60 s of game time on the headless clock.
+// BM_MatchScale/N plays the same with about N ants (eleven teams of N/11 followers and their leaders).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -17,13 +18,17 @@
 #include "world/nest.h"
 #include "world/sugar_generator.h"
 
+#include "heap_counter.h"
+
 namespace {
 constexpr int kBotTeams = 10;
 constexpr int kFollowers = 30;
 constexpr int kCubes = 600;
 constexpr double kGameSeconds = 60;
+// Frames before the allocation count starts: the first seconds fill pools and grow buffers.
+constexpr int kWarmUpFrames = 120;
 
-bool SetUpCrowdedMatch(MatchRunner& runner) {
+bool SetUpCrowdedMatch(MatchRunner& runner, int followers) {
     Engine::Reset();
     Prefs::Close();
     if (!MatchRunner::EnsurePersistent()) return false;
@@ -41,33 +46,39 @@ bool SetUpCrowdedMatch(MatchRunner& runner) {
     if (!runner.RunUntil([] { return GameController::Instance()->canUpdate(); }, 10)) return false;
     GameController& gc = *GameController::Instance();
     for (auto& t : gc.teams)
-        if (t->nest) t->nest->CreateAnt(kFollowers - (t->mainAnt ? t->mainAnt->GetAntChildCount() : 0));
+        if (t->nest) t->nest->CreateAnt(followers - (t->mainAnt ? t->mainAnt->GetAntChildCount() : 0));
     SugarGenerator* gen = SugarGenerator::Instance();
     while (gen && static_cast<int>(gen->sugars.size()) < kCubes) gen->CreateNewSugar(1);
     return true;
 }
-}  // namespace
 
-static void BM_MatchLevel20(benchmark::State& state) {
+void PlayCrowdedMatch(benchmark::State& state, int followers) {
     Log::SetConsoleEnabled(false);
     std::vector<double> frameMs;
     double wall = 0, game = 0;
+    long long allocs = 0, countedFrames = 0;
     for (auto _ : state) {
         state.PauseTiming();
         MatchRunner runner;
-        if (!SetUpCrowdedMatch(runner)) {
-            state.SkipWithError("the level-20 match could not be set up");
+        if (!SetUpCrowdedMatch(runner, followers)) {
+            state.SkipWithError("the crowded level-20 match could not be set up");
             break;
         }
         state.ResumeTiming();
         double seconds = std::getenv("SC_BENCH_GAME_SECONDS") ? std::atof(std::getenv("SC_BENCH_GAME_SECONDS")) : kGameSeconds;
         int frames = static_cast<int>(seconds / MatchRunner::kFrame);
+        long long allocsBefore = 0;
         for (int i = 0; i < frames; ++i) {
+            if (i == kWarmUpFrames) allocsBefore = HeapAllocations();
             auto t0 = std::chrono::steady_clock::now();
             runner.Step(1);
             double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
             frameMs.push_back(ms);
             wall += ms / 1000.0;
+        }
+        if (frames > kWarmUpFrames) {
+            allocs += HeapAllocations() - allocsBefore;
+            countedFrames += frames - kWarmUpFrames;
         }
         game += frames * MatchRunner::kFrame;
         state.PauseTiming();
@@ -81,6 +92,17 @@ static void BM_MatchLevel20(benchmark::State& state) {
     state.counters["game_s_per_wall_s"] = wall > 0 ? game / wall : 0;
     state.counters["frame_p99_ms"] = frameMs[p99];
     state.counters["frame_max_ms"] = frameMs.back();
+    // Heap allocations per frame once the match is under way (0 where the counter is off).
+    if (HeapCountingEnabled() && countedFrames > 0)
+        state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(countedFrames);
     Log::SetConsoleEnabled(true);
 }
+}  // namespace
+
+static void BM_MatchLevel20(benchmark::State& state) { PlayCrowdedMatch(state, kFollowers); }
 BENCHMARK(BM_MatchLevel20)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+static void BM_MatchScale(benchmark::State& state) {
+    PlayCrowdedMatch(state, static_cast<int>(state.range(0)) / (kBotTeams + 1));
+}
+BENCHMARK(BM_MatchScale)->Arg(350)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);

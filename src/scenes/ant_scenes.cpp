@@ -132,11 +132,14 @@ GameObject& BuildMap(const SceneValues& values) {
 
 // Ants steer after their agents' next positions with smoothing, so the crowd need not move every frame:
 // 12 updates a second (every fifth frame at 60 frames a second) keep a few hundred ants within a phone's
-// frame budget. An ant at full speed covers about two of its widths between updates.
+// frame budget. An ant at full speed covers about two of its widths between updates. A fifth of the
+// ants moves on each frame, so every frame carries the same share of the crowd's work.
 constexpr float kCrowdUpdateInterval = 1.f / 12.f;
+constexpr int kCrowdUpdateGroups = 5;
 
 void InstallNavMesh(glm::vec2 groundSize, float agentRadius) {
     NavSystem::Get().settings.updateInterval = kCrowdUpdateInterval;
+    NavSystem::Get().settings.updateGroups = kCrowdUpdateGroups;
     if (auto mesh = BakeOrCached(groundSize, agentRadius)) NavSystem::Get().SetNavMesh(mesh);
 }
 

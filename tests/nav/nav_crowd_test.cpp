@@ -23,34 +23,81 @@ struct Spacing {
     double share() const { return close ? static_cast<double>(overlapping) / close : 0.0; }
 };
 
+// Every frame, and in five groups taking turns over an interval of five frames: an agent of one group
+// still keeps clear of those of the others.
 TEST(NavCrowd, TwoBlocksCrossHeadOnWithoutWalkingThroughEachOther) {
-    TestWorld world;
-    NavSystem::Get().SetNavMesh(Bake(SquareMap(12, {}, kR)));
-    std::vector<NavMeshAgent*> agents;
-    std::vector<glm::vec3> goals;
-    for (int side = 0; side < 2; ++side)
-        for (int i = 0; i < 16; ++i) {
-            float x = (side ? 6.f : -6.f) + static_cast<float>(i % 4) - 1.5f;
-            float z = static_cast<float>(i / 4) - 1.5f;
-            auto& a = SpawnAgent({x, 0, z}, kR);
-            a.speed = 3.f;
-            agents.push_back(&a);
-            goals.push_back({-x, 0, z});
-        }
-    for (size_t i = 0; i < agents.size(); ++i) agents[i]->SetDestination(goals[i]);
-    Spacing spacing;
-    auto allHome = [&] {
-        for (size_t i = 0; i < agents.size(); ++i)
-            if (Flat(agents[i]->transform().position(), goals[i]) > 0.4f) return false;
-        return true;
+    struct Case {
+        float interval;
+        int groups;
     };
-    bool arrived = RunUntil(world, 25, [&] {
-        spacing.Sample(agents);
-        return allHome();
-    });
-    EXPECT_TRUE(arrived);
-    EXPECT_LT(spacing.share(), 0.02);
-    EXPECT_GT(spacing.closest, 0.35f * 2 * kR);
+    for (Case c : {Case{0.f, 1}, Case{5.f / 60.f, 5}}) {
+        SCOPED_TRACE(testing::Message() << "interval " << c.interval << ", groups " << c.groups);
+        TestWorld world;
+        NavSystem::Get().settings.updateInterval = c.interval;
+        NavSystem::Get().settings.updateGroups = c.groups;
+        NavSystem::Get().SetNavMesh(Bake(SquareMap(12, {}, kR)));
+        std::vector<NavMeshAgent*> agents;
+        std::vector<glm::vec3> goals;
+        for (int side = 0; side < 2; ++side)
+            for (int i = 0; i < 16; ++i) {
+                float x = (side ? 6.f : -6.f) + static_cast<float>(i % 4) - 1.5f;
+                float z = static_cast<float>(i / 4) - 1.5f;
+                auto& a = SpawnAgent({x, 0, z}, kR);
+                a.speed = 3.f;
+                agents.push_back(&a);
+                goals.push_back({-x, 0, z});
+            }
+        for (size_t i = 0; i < agents.size(); ++i) agents[i]->SetDestination(goals[i]);
+        Spacing spacing;
+        auto allHome = [&] {
+            for (size_t i = 0; i < agents.size(); ++i)
+                if (Flat(agents[i]->transform().position(), goals[i]) > 0.4f) return false;
+            return true;
+        };
+        bool arrived = RunUntil(world, 25, [&] {
+            spacing.Sample(agents);
+            return allHome();
+        });
+        EXPECT_TRUE(arrived);
+        EXPECT_LT(spacing.share(), 0.02);
+        EXPECT_GT(spacing.closest, 0.35f * 2 * kR);
+    }
+}
+
+// Five groups over five frames: each frame moves one fifth of the agents, each agent once per interval
+// and by the whole interval's time.
+TEST(NavCrowd, GroupsTakeTurnsAndEachAgentMovesOncePerInterval) {
+    TestWorld world;
+    NavSystem& nav = NavSystem::Get();
+    nav.settings.updateInterval = 5.f / 60.f;
+    nav.settings.updateGroups = 5;
+    nav.SetNavMesh(Bake(SquareMap(12, {}, kR)));
+    std::vector<NavMeshAgent*> agents;
+    for (int i = 0; i < 20; ++i) {
+        auto& a = SpawnAgent({-8.f + static_cast<float>(i % 5), 0, -4.f + 2.f * static_cast<float>(i / 5)}, kR);
+        a.speed = 2.f;
+        a.SetDestination(a.transform().position() + glm::vec3(14.f, 0, 0));
+        agents.push_back(&a);
+    }
+    for (int i = 0; i < 30; ++i) world.Step();  // paths planned, every group under way
+    std::vector<int> moves(agents.size(), 0);
+    for (int frame = 0; frame < 25; ++frame) {
+        std::vector<glm::vec3> before;
+        for (auto* a : agents) before.push_back(a->transform().position());
+        world.Step();
+        int movedNow = 0;
+        for (size_t i = 0; i < agents.size(); ++i) {
+            float d = Flat(before[i], agents[i]->transform().position());
+            if (d < 1e-5f) continue;
+            ++movedNow;
+            ++moves[i];
+            // A whole interval's walk at about full speed, not a frame's.
+            EXPECT_GT(d, 0.6f * 2.f * 5.f / 60.f) << "agent " << i;
+        }
+        EXPECT_EQ(movedNow, 4) << "frame " << frame;
+        EXPECT_EQ(nav.lastUpdate().agents, 4);
+    }
+    for (size_t i = 0; i < agents.size(); ++i) EXPECT_EQ(moves[i], 5) << "agent " << i;
 }
 
 TEST(NavCrowd, TwoAgentsHeadOnOnOneLineGetPastEachOther) {

@@ -46,7 +46,7 @@ glm::vec3 NavMeshAgent::nextPosition() const {
     glm::vec3 ahead(0.f);
     if (system_ && system_->settings.updateInterval > 0) {
         // Between crowd updates: on along the velocity, never past the end of the path.
-        float t = std::min(system_->sinceLastStep(), system_->settings.updateInterval);
+        float t = std::min(system_->sinceLastStep(*this), system_->settings.updateInterval);
         ahead = velocity_ * t;
         float len = glm::length(ahead);
         if (hasPath_ && pathEndKnown_ && len > remaining_ && len > 0) ahead *= remaining_ / len;

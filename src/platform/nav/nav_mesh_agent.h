@@ -61,6 +61,7 @@ private:
     NavSystem* system_ = nullptr;  // set while registered with the navigation system
     int listIndex_ = -1;
     int crowdIndex_ = -1;
+    int group_ = 0;                  // crowd group, dealt on registration
     // Request state.
     glm::vec3 destination_{0.f};
     bool hasDestination_ = false;

@@ -140,6 +140,11 @@ void NavSystem::Register(NavMeshAgent& a) {
     a.system_ = this;
     a.listIndex_ = static_cast<int>(agents_.size());
     agents_.push_back(&a);
+    // The smallest group takes it (the first of equals), so the groups stay even as agents come and go.
+    a.group_ = 0;
+    for (size_t g = 1; g < groups_.size(); ++g)
+        if (groups_[g].members < groups_[static_cast<size_t>(a.group_)].members) a.group_ = static_cast<int>(g);
+    ++groups_[static_cast<size_t>(a.group_)].members;
     a.lastPlaceAttempt_ = -1e9f;
     JoinCrowd(a);
 }
@@ -147,6 +152,7 @@ void NavSystem::Register(NavMeshAgent& a) {
 void NavSystem::Unregister(NavMeshAgent& a) {
     if (a.system_ != this) return;
     LeaveCrowd(a);
+    if (a.group_ >= 0 && a.group_ < static_cast<int>(groups_.size())) --groups_[static_cast<size_t>(a.group_)].members;
     // Keeps registration order, so the crowd's work is handed out the same way on every run.
     agents_.erase(agents_.begin() + a.listIndex_);
     for (size_t i = static_cast<size_t>(a.listIndex_); i < agents_.size(); ++i)
@@ -235,7 +241,8 @@ void NavSystem::SyncParams(NavMeshAgent& a, int frameSlot) {
     if (settings.optimizeTopology) flags |= DT_CROWD_OPTIMIZE_TOPO;
     if (avoiding) flags |= DT_CROWD_OBSTACLE_AVOIDANCE;
     // The shortcut raycast is the dearest step after avoidance; a few frames' delay costs nothing visible.
-    if (settings.visibilityInterval > 0 && (frame_ + frameSlot) % settings.visibilityInterval == 0)
+    if (settings.visibilityInterval > 0 &&
+        (groups_[static_cast<size_t>(a.group_)].steps + frameSlot) % settings.visibilityInterval == 0)
         flags |= DT_CROWD_OPTIMIZE_VIS;
     crowd->getEditableAgent(a.crowdIndex_)->params.updateFlags = flags;
 }
@@ -372,36 +379,94 @@ void NavSystem::ApplyDestination(NavMeshAgent& a, int& planBudget) {
 
 // ---- the update
 
+void NavSystem::ResetGroups() {
+    const int k = settings.updateInterval > 0 ? std::max(1, settings.updateGroups) : 1;
+    groupsFor_ = k;
+    intervalFor_ = settings.updateInterval;
+    groups_.assign(static_cast<size_t>(k), Group{});
+    // Evenly apart: with frames of interval / k, group 0 moves on the next frame, group 1 on the one after.
+    for (int g = 0; g < k; ++g)
+        groups_[static_cast<size_t>(g)].phase = settings.updateInterval * static_cast<float>(k - 1 - g) / static_cast<float>(k);
+    for (size_t i = 0; i < agents_.size(); ++i) {
+        agents_[i]->group_ = static_cast<int>(i % static_cast<size_t>(k));
+        ++groups_[i % static_cast<size_t>(k)].members;
+    }
+}
+
+float NavSystem::sinceLastStep(const NavMeshAgent& a) const {
+    const size_t g = static_cast<size_t>(a.group_);
+    return g < groups_.size() ? groups_[g].elapsed : 0.f;
+}
+
 void NavSystem::OnUpdate() {
     if (Time::deltaTime <= 0) return;  // paused: nothing walks
-    sinceStep_ += Time::deltaTime;
-    // A small allowance: frames of 1/60 s must reach an interval of 3/60 s in three frames, not four.
-    if (settings.updateInterval > 0 && sinceStep_ + 1e-4f < settings.updateInterval) return;
-    Step(sinceStep_);
+    const int k = settings.updateInterval > 0 ? std::max(1, settings.updateGroups) : 1;
+    if (k != groupsFor_ || settings.updateInterval != intervalFor_) ResetGroups();
+    for (Group& g : groups_) {
+        g.phase += Time::deltaTime;
+        g.elapsed += Time::deltaTime;
+    }
+    // The full-plan budget is shared out over the groups, so the crowd starts as many searches a second.
+    const int budget = settings.maxFullPlansPerUpdate;
+    for (int g = 0; g < k; ++g) {
+        Group& group = groups_[static_cast<size_t>(g)];
+        // A small allowance: frames of 1/60 s must reach an interval of 3/60 s in three frames, not four.
+        if (settings.updateInterval > 0 && group.phase + 1e-4f < settings.updateInterval) continue;
+        const float dt = group.elapsed;
+        group.phase = group.elapsed = 0;
+        StepGroup(k > 1 ? g : -1, dt, budget * (g + 1) / k - budget * g / k);
+    }
 }
 
 void NavSystem::Step(float dt) {
-    sinceStep_ = 0;
+    for (Group& g : groups_) g.phase = g.elapsed = 0;
+    StepGroup(-1, dt, settings.maxFullPlansPerUpdate);
+}
+
+// group -1: every agent.
+void NavSystem::StepGroup(int group, float dt, int budget) {
     if (!impl_->crowd || dt <= 0) return;
-    ++frame_;
+    ++groups_[group < 0 ? 0 : static_cast<size_t>(group)].steps;
     stats_ = {};
-    int budget = settings.maxFullPlansPerUpdate;
+    // Joining may grow the crowd, which makes it anew: before anything else is set on it.
+    for (NavMeshAgent* a : agents_) {
+        if (a->destroyed()) LeaveCrowd(*a);  // its OnDisable comes at the end of the frame
+        else if (a->crowdIndex_ < 0 && (group < 0 || a->group_ == group) &&
+                 Time::time - a->lastPlaceAttempt_ >= kRejoinInterval)
+            JoinCrowd(*a);
+    }
+    if (!impl_->crowd) return;
+    dtCrowd& crowd = *impl_->crowd;
+    standing_.clear();
     for (size_t i = 0; i < agents_.size(); ++i) {
         NavMeshAgent& a = *agents_[i];
-        if (a.destroyed()) {
-            LeaveCrowd(a);  // its OnDisable comes at the end of the frame
+        if (a.destroyed()) continue;
+        if (group >= 0 && a.group_ != group) {
+            // Another group's agent: an obstacle where it has got to by now, left as it is by this update.
+            if (a.crowdIndex_ < 0) continue;
+            dtCrowdAgent* ag = crowd.getEditableAgent(a.crowdIndex_);
+            if (ag->state != DT_CROWDAGENT_STATE_WALKING) continue;
+            Standing& st = standing_.emplace_back();
+            st.index = a.crowdIndex_;
+            dtVcopy(st.pos, ag->npos);
+            const float t = std::min(sinceLastStep(a), settings.updateInterval);
+            dtVmad(ag->npos, ag->npos, ag->vel, t);
+            ag->state = DT_CROWDAGENT_STATE_INVALID;  // the crowd moves and plans only walking agents
             continue;
         }
-        if (a.crowdIndex_ < 0) {
-            if (Time::time - a.lastPlaceAttempt_ < kRejoinInterval || !JoinCrowd(a)) continue;
-        }
+        if (a.crowdIndex_ < 0) continue;
         SyncParams(a, static_cast<int>(i));
         FollowMovedTransform(a);
         ApplyDestination(a, budget);
     }
-    impl_->crowd->update(dt, nullptr);
+    crowd.update(dt, nullptr);
+    for (const Standing& st : standing_) {
+        dtCrowdAgent* ag = crowd.getEditableAgent(st.index);
+        ag->state = DT_CROWDAGENT_STATE_WALKING;
+        dtVcopy(ag->npos, st.pos);
+    }
     for (NavMeshAgent* a : agents_) {
-        if (a->crowdIndex_ < 0) continue;
+        if (a->crowdIndex_ < 0 || (group >= 0 && a->group_ != group)) continue;
         ReadBack(*a, dt);
         ++stats_.agents;
     }

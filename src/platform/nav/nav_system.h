@@ -41,6 +41,12 @@ struct NavCrowdSettings {
     // Seconds of game time between crowd updates; 0: every frame. Between updates an agent's next position
     // runs on along its velocity, so game code steering after it still moves smoothly.
     float updateInterval = 0.f;
+    // With an interval: the agents are dealt into this many groups whose updates are spread evenly over
+    // the interval (5 groups at 1/12 s and 60 frames a second: one group a frame), so no frame carries
+    // the whole crowd. Each agent still moves once per interval. While one group moves, every other
+    // agent stands in the crowd as an obstacle at where it has walked to by now (its position run on
+    // along its velocity): separation, collisions and avoidance see all agents, whatever their group.
+    int updateGroups = 1;
 };
 
 // What the last update did, for tuning and benchmarks.
@@ -85,10 +91,11 @@ public:
     void MoveSimulated(NavMeshAgent& a, const glm::vec3& groundPos);
     void ResetPath(NavMeshAgent& a);
 
-    // Advances the crowd by dt seconds; OnUpdate calls it with the scaled time gathered since the last one.
+    // Advances the whole crowd by dt seconds. OnUpdate moves the groups that are due instead, each by
+    // the scaled time gathered since it last moved.
     void Step(float dt);
-    // Scaled seconds since the crowd last moved (0 right after an update).
-    float sinceLastStep() const { return sinceStep_; }
+    // Scaled seconds since the agent's group last moved (0 right after its update).
+    float sinceLastStep(const NavMeshAgent& a) const;
 
 private:
     struct Impl;
@@ -102,12 +109,29 @@ private:
     void ApplyDestination(NavMeshAgent& a, int& planBudget);
     void FullPlan(NavMeshAgent& a, unsigned ref, const float* pos);
     void ReadBack(NavMeshAgent& a, float dt);
+    void StepGroup(int group, float dt, int planBudget);
+    void ResetGroups();
+
+    // One crowd group: its agents move together, the others stand as obstacles meanwhile.
+    struct Group {
+        float phase = 0.f;    // scaled seconds toward its next turn
+        float elapsed = 0.f;  // scaled seconds since it last moved
+        int steps = 0;        // its updates so far, to stagger the shortcut raycasts
+        int members = 0;
+    };
 
     std::unique_ptr<Impl> impl_;
     std::shared_ptr<NavMeshData> mesh_;
     std::vector<NavMeshAgent*> agents_;  // enabled agents in registration order; each removes itself in OnDisable
     int capacity_ = 0;
-    int frame_ = 0;
-    float sinceStep_ = 0.f;
+    std::vector<Group> groups_{Group{}};
+    int groupsFor_ = 1;     // the updateGroups the groups were dealt for
+    float intervalFor_ = 0.f;
+    // Obstacles' crowd state, put back after a group's update.
+    struct Standing {
+        int index;
+        float pos[3];
+    };
+    std::vector<Standing> standing_;
     NavUpdateStats stats_;
 };

@@ -37,6 +37,14 @@ public:
     // Shape scaled by a lossy scale (sphere radius by the largest axis, capsule radius by X and Z).
     virtual LocalShape ScaledShape(const glm::vec3& lossyScale) const = 0;
 
+    // The shape's fields as set, unscaled: what the world compares to see that a shape stayed as it was.
+    struct ShapeFields {
+        glm::vec3 center{0.f}, size{0.f};
+        float radius = 0.f, height = 0.f;
+        bool operator==(const ShapeFields&) const = default;
+    };
+    ShapeFields shapeFields() const;
+
     void OnObjectActiveChanged(bool active) override;
 
 protected:
@@ -63,6 +71,7 @@ private:
     bool trigger_ = false;  // isTrigger as last synced
     int layer_ = 0;
     LocalShape shape_{};
+    ShapeFields fields_{};  // shapeFields() when shape_ was last worked out
     glm::vec3 pose_{0.f};   // transform pose as last read (body-less) or the body pose it follows
     glm::quat rot_{1.f, 0.f, 0.f, 0.f};
     bool hasRel_ = false;   // on a child of its body: pose relative to the body's transform

@@ -15,6 +15,7 @@
 #include <glm/glm.hpp>
 
 #include "platform/core/engine.h"
+#include "platform/physics/contact_pairs.h"
 
 class Collider;
 class ContactGrid;
@@ -79,7 +80,7 @@ public:
     void SyncTransforms();
 
     // Trigger pairs overlapping after the last step.
-    size_t contactCount() const { return prev_.size(); }
+    size_t contactCount() const { return pairs_.size(); }
     size_t colliderCount() const { return colliders_.size(); }
 
     void OnFixedStep(float dt) override { Step(dt); }
@@ -93,10 +94,6 @@ private:
     struct Slot {
         Collider* collider = nullptr;
         uint32_t epoch = 0;  // bumped whenever the collider leaves the world
-    };
-    struct ContactPair {
-        uint64_t aObj, aSer, bObj, bSer;  // a before b in creation order
-        uint32_t aSlot, aEpoch, bSlot, bEpoch;
     };
     static bool PairLess(const ContactPair& x, const ContactPair& y);
     static bool Before(const Collider& a, const Collider& b);  // creation order
@@ -149,12 +146,13 @@ private:
 
     std::vector<Collider*> colliders_;
     std::vector<Rigidbody*> bodies_;
+    std::vector<Rigidbody*> simulated_;  // the bodies the last step moved, in registry order
     std::vector<Slot> slots_;
     std::vector<uint32_t> freeSlots_;
     std::vector<std::unique_ptr<btCollisionShape>> retired_;  // freed once no body refers to them
 
-    // Double-buffered sorted pair lists, and this step's changes.
-    std::vector<ContactPair> prev_, cur_;
+    // The pairs overlapping after the last step, and this step's changes in dispatch order.
+    ContactPairSet pairs_;
     std::vector<ContactPair> enters_, exits_;
     bool dispatching_ = false;
     int proxyCount_ = 0;   // colliders in the contact grid

@@ -5,14 +5,10 @@
 #include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
 
+#include "platform/physics/physics_internal.h"
 #include "platform/physics/physics_world.h"
 
-namespace {
-btVector3 Bt(const glm::vec3& v) { return {v.x, v.y, v.z}; }
-glm::vec3 Glm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-btQuaternion Bt(const glm::quat& q) { return {q.x, q.y, q.z, q.w}; }
-glm::quat Glm(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
-}  // namespace
+using namespace physics_detail;
 
 Rigidbody::Rigidbody() {
     emptyShape_ = std::make_unique<btEmptyShape>();
