@@ -1,20 +1,153 @@
-// Whole city levels played headless with fixed seeds.
+// Whole city levels played headless with fixed seeds, with the horde invariants checked every frame.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+
+#include "platform/core/engine.h"
 #include "platform/core/event_stream.h"
 #include "platform/storage/settings_store.h"
+#include "zombie/civil/people.h"
+#include "zombie/core/zombie_world.h"
+#include "zombie/horde/zombie.h"
+#include "zombie/leader/player.h"
 #include "zombie/level/city_level.h"
+#include "zombie/level/game_manage.h"
+#include "zombie/rival/enemy.h"
+#include "zombie_fixture.h"
 
-TEST(CityLevel, SmokeRun) {
-    auto content = ZombieContent::Default();
-    ASSERT_TRUE(content);
-    for (int level : {1, 3, 7}) {
-        Prefs::Close();
-        Prefs::SetInt("level", level);
-        CityRunOptions o;
-        o.seed = 7;
-        o.maxSeconds = 900;
-        auto r = RunCityHeadless(content, o);
-        printf("level %d: won %d lost %d after %.1f s, horde %d\n", level, r.won, r.lost, r.seconds, r.playerHorde);
+namespace {
+
+struct Watch {
+    int frames = 0;
+    int converts = 0;   // conversions seen in the event stream
+    int vanished = 0;   // civilians gone since the last frame (they leave only by conversion)
+    std::set<uint64_t> civilians;
+    std::vector<std::string> events;
+    std::string firstFault;
+    size_t scanned = 0;
+
+    void Fault(const std::string& what) {
+        if (firstFault.empty()) firstFault = "frame " + std::to_string(frames) + ": " + what;
+    }
+
+    void Check() {
+        ++frames;
+        std::map<const Transform*, int> following;
+        for (GameObject* go : Engine::Get().FindGameObjectsWithTag("zombie")) {
+            auto* z = go->GetComponent<zombie>();
+            if (!z) continue;
+            const bool lying = z->dieDO || z->recoverDO;
+            if (lying && z->target) Fault("a falling or capturable zombie still follows a leader");
+            if (!lying && !z->target) Fault("a live zombie belongs to no horde");
+            if (z->dieDO && z->recoverDO) Fault("a zombie both falling and capturable");
+            if (!lying && z->target) {
+                ++following[z->target.get()];
+                const bool toPlayer = zombie::IsPlayerLeader(z->target.get());
+                if (z->isPlayer != toPlayer) Fault("isPlayer disagrees with the zombie's leader");
+            }
+        }
+        for (GameObject* lead : ZombieWorld::Get().Leaders()) {
+            int count = -1;
+            if (auto* p = lead->GetComponent<player>()) count = p->zombieCountTemp;
+            if (auto* e = lead->GetComponent<enemy>()) count = e->zombieCountTemp;
+            if (count != following[&lead->transform()])
+                Fault(lead->name + " counts " + std::to_string(count) + " but " +
+                      std::to_string(following[&lead->transform()]) + " follow it");
+        }
+        std::set<uint64_t> now;
+        for (people* c : ZombieWorld::Get().civilians.members()) now.insert(c->gameObject().id());
+        for (uint64_t id : civilians) vanished += !now.count(id);
+        civilians = std::move(now);
+        for (size_t i = scanned; i < events.size(); ++i) converts += EventOf(events[i]) == "convert";
+        scanned = events.size();
+        if (converts != vanished) Fault("conversions " + std::to_string(converts) + " but civilians gone " + std::to_string(vanished));
+    }
+};
+
+CityRunResult Play(int level, uint64_t seed, Watch* watch, double seconds = 600) {
+    Prefs::Close();
+    Prefs::SetInt("level", level);
+    CityRunOptions o;
+    o.seed = seed;
+    o.maxSeconds = seconds;
+    if (watch) {
+        EventStream::SetCapture(&watch->events);
+        o.onFrame = [watch] { watch->Check(); };
+    }
+    CityRunResult r = RunCityHeadless(ZombieContent::Default(), o);
+    EventStream::Close();
+    return r;
+}
+
+int CountEvents(const std::vector<std::string>& lines, const std::string& event) {
+    int n = 0;
+    for (const auto& l : lines) n += EventOf(l) == event;
+    return n;
+}
+
+TEST(CityLevel, LongFightsKeepTheHordeInvariantsEveryFrame) {
+    ASSERT_TRUE(ZombieContent::Default());
+    struct Case {
+        int level;
+        uint64_t seed;
+    };
+    int ended = 0;
+    for (const Case c : {Case{1, 7}, Case{3, 7}, Case{5, 2}, Case{7, 11}, Case{9, 4}}) {
+        Watch w;
+        CityRunResult r = Play(c.level, c.seed, &w);
+        SCOPED_TRACE(testing::Message() << "level " << c.level << " seed " << c.seed);
+        EXPECT_EQ(w.firstFault, "");
+        EXPECT_GT(w.frames, 500);
+        ASSERT_FALSE(w.events.empty());
+        EXPECT_EQ(EventOf(w.events[0]), "scene");
+        EXPECT_EQ(CountEvents(w.events, "level_start"), 1);
+        EXPECT_GT(w.converts, 0) << "hordes grow by converting civilians";
+        EXPECT_GT(CountEvents(w.events, "kill"), 0) << "hordes fight";
+        const int rivals = std::min(c.level, 7);
+        if (r.won) {
+            EXPECT_EQ(CountEvents(w.events, "rival_destroyed"), rivals);
+            EXPECT_EQ(Prefs::GetInt("level"), c.level + 1) << "a win stores the next level";
+        }
+        if (r.lost) {
+            EXPECT_GE(CountEvents(w.events, "player_horde_empty"), 1);
+        }
+        ended += r.won || r.lost;
+    }
+    EXPECT_GE(ended, 3) << "most of these levels end within ten minutes";
+}
+
+TEST(CityLevel, TheSameSeedGivesTheSameEventStream) {
+    Watch a, b, c;
+    const CityRunResult ra = Play(4, 21, &a, 240);
+    const CityRunResult rb = Play(4, 21, &b, 240);
+    const CityRunResult rc = Play(4, 22, &c, 240);
+    EXPECT_EQ(a.events, b.events);
+    EXPECT_EQ(ra.eventHash, rb.eventHash);
+    EXPECT_NE(ra.eventHash, rc.eventHash);
+    EXPECT_GT(a.events.size(), 20u);
+}
+
+TEST(CityLevel, LevelStartNamesCityAndRivalsFromDisjointNameSlices) {
+    struct Case {
+        int level;
+        const char* city;
+        int rivals;
+    };
+    for (const Case c : {Case{1, "Shanghai", 1}, Case{2, "bombay", 2}, Case{4, "Busan", 4}, Case{7, "London", 7},
+                         Case{8, "Paris", 7}, Case{25, "Melbourne", 7}}) {
+        Watch w;
+        Play(c.level, 5, &w, 0.5);
+        ASSERT_GE(w.events.size(), 2u);
+        const auto start = nlohmann::json::parse(w.events[1]);
+        EXPECT_EQ(start["event"], "level_start");
+        EXPECT_EQ(start["level"], c.level);
+        EXPECT_EQ(start["city"], c.city);
+        const auto names = start["rivals"].get<std::vector<std::string>>();
+        EXPECT_EQ(static_cast<int>(names.size()), c.rivals) << c.level;
+        EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size()) << "names differ";
+        for (const auto& n : names) EXPECT_EQ(n.find('<'), std::string::npos) << "plain names in events";
     }
 }
+
+}  // namespace

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/core/engine.h"
 #include "platform/core/event_stream.h"
 #include "platform/nav/nav_system.h"
@@ -20,6 +22,12 @@
 #include "zombie/level/city_level.h"
 #include "zombie/level/game_manage.h"
 #include "zombie/rival/enemy.h"
+
+// The "event" of one line of the stream.
+inline std::string EventOf(const std::string& line) {
+    const auto j = nlohmann::json::parse(line, nullptr, false);
+    return j.is_object() && j.contains("event") && j["event"].is_string() ? j["event"].get<std::string>() : "";
+}
 
 struct ZombieFixture {
     TestWorld world;
@@ -48,14 +56,18 @@ struct ZombieFixture {
     }
     ~ZombieFixture() { EventStream::Close(); }
 
-    // A rival leader with no starting horde at pos.
+    // A rival leader with no starting horde at pos; it stands still (speed 0) unless a test moves it.
     enemy& Rival(const std::string& plain, glm::vec3 pos = glm::vec3(20, 0, 20)) {
         GameObject* go = ZombieResources::Instantiate("enemyTarget", pos);
         auto* e = go->GetComponent<enemy>();
         e->plainName = plain;
         e->nameText = plain + gameManage::kDecoration;
         e->zombieCount = 0;
+        e->level = 5;  // level 1 would force a starting horde of two
+        e->zombieObj = ZombieResources::ZombieTemplates();
+        e->speed = 0;
         gm->enemyCountTemp += 1;
+        world.Step();
         return *e;
     }
     // A zombie of type t following `lead`, counted by its leader, started.
@@ -80,10 +92,19 @@ struct ZombieFixture {
         return *go->GetComponent<people>();
     }
     static void Touch(zombie& z, GameObject& other) { z.OnTriggerEnter(*other.GetComponent<Collider>()); }
+    static void Touch(zombie& a, zombie& b) { Touch(a, b.gameObject()); }
+    // Runs frames for `seconds` of game time.
+    void Run(double seconds) { world.Advance(seconds); }
+    // The live zombies (not destroyed) whose leader is `lead`.
+    static int Following(const Transform& lead) {
+        int n = 0;
+        for (GameObject* go : Engine::Get().FindGameObjectsWithTag("zombie"))
+            if (auto* z = go->GetComponent<zombie>(); z && z->target.get() == &lead) ++n;
+        return n;
+    }
     int Count(const std::string& event) const {
         int n = 0;
-        for (const auto& l : events)
-            if (l.find("\"event\":\"" + event + "\"") != std::string::npos) ++n;
+        for (const auto& l : events) n += EventOf(l) == event;
         return n;
     }
 

@@ -1,6 +1,7 @@
 #include "zombie/civil/create.h"
 
 #include "platform/core/engine.h"
+#include "zombie/core/game_time.h"
 #include "platform/core/random.h"
 #include "zombie/core/zombie_resources.h"
 
@@ -10,12 +11,12 @@ void create::Start() {
 }
 
 void create::FixedUpdate() {
-    if (!(Time::time > timeTemp)) return;
+    if (!(GameNow() > timeTemp)) return;
     if (createPeoplePoint.empty() || people.empty()) return;
     auto& p = createPeoplePoint[static_cast<size_t>(Random::Range(0, static_cast<int>(createPeoplePoint.size())))];
     if (!p) return;
     createPoint.Reset(&p->transform());
     ZombieResources::Instantiate(people[static_cast<size_t>(Random::Range(0, static_cast<int>(people.size())))],
                                  createPoint->position());
-    timeTemp = Time::time + createCD + Random::Range(-createCD / 3.f, createCD / 3.f);
+    timeTemp = GameNow() + createCD + Random::Range(-createCD / 3.f, createCD / 3.f);
 }

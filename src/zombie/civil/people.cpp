@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "platform/core/engine.h"
+#include "zombie/core/game_time.h"
 #include "platform/core/random.h"
 #include "zombie/core/zombie_resources.h"
 #include "zombie/core/zombie_world.h"
@@ -23,7 +24,7 @@ void people::Start() {
         auto& p = enemyWalkPoint[static_cast<size_t>(Random::Range(0, static_cast<int>(enemyWalkPoint.size())))];
         targetWalk.Reset(p ? &p->transform() : nullptr);
     }
-    timeTemp_turn = Time::time + turnCD + Random::Range(-turnCD / 2.f, turnCD / 2.f);
+    timeTemp_turn = GameNow() + turnCD + Random::Range(-turnCD / 2.f, turnCD / 2.f);
 }
 
 GameObject* people::FindClosestEnemy() {
@@ -36,10 +37,10 @@ GameObject* people::FindClosestEnemy() {
 void people::FixedUpdate() {
     // Cowering at the flight marker, for as long as it lasts.
     if (target) {
-        if (Time::time > timeTempNav) {
+        if (GameNow() > timeTempNav) {
             if (Vec::Distance(transform().position(), target->position()) < 1.0f && ani)
                 ani->SetInteger("afraid", Random::Range(1, 4));
-            timeTempNav = Time::time + 0.5f;
+            timeTempNav = GameNow() + 0.5f;
         }
         return;
     }
@@ -63,11 +64,11 @@ void people::FixedUpdate() {
             ani->SetTrigger("run");
         }
         if (mark && cpz) cpz->SetDestination(mark->transform().position());
-        timeTempNav = Time::time + 0.5f;
+        timeTempNav = GameNow() + 0.5f;
         zombie.Reset(nullptr);
         return;
     }
-    if (Time::time > timeTemp_turn) {
+    if (GameNow() > timeTemp_turn) {
         if (ani) {
             ani->SetInteger("afraid", 0);
             ani->SetTrigger("run");
@@ -76,7 +77,7 @@ void people::FixedUpdate() {
             auto& p = enemyWalkPoint[static_cast<size_t>(Random::Range(0, static_cast<int>(enemyWalkPoint.size())))];
             targetWalk.Reset(p ? &p->transform() : nullptr);
         }
-        timeTemp_turn = Time::time + turnCD + Random::Range(-turnCD / 2.f, turnCD / 2.f);
+        timeTemp_turn = GameNow() + turnCD + Random::Range(-turnCD / 2.f, turnCD / 2.f);
     }
     if (targetWalk && cpz) cpz->SetDestination(targetWalk->position());
 }

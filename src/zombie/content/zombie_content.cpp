@@ -188,12 +188,6 @@ void ReadTypes(Reader& r, const json& doc, ZombieContent& c) {
             r.Float(t, p, "speed", z.speed, 0.5f, 30);
             r.Float(t, p, "bodyRadius", z.bodyRadius, 0.1f, 3);
             r.Float(t, p, "scale", z.scale, 0.2f, 5);
-            r.String(t, p, "skillStr", z.skillStr, false);
-            r.Float(t, p, "zombieXS", z.zombieXS, 0.1f, 100);
-            r.Int(t, p, "zombieUnlockLevel", z.zombieUnlockLevel, 1, 1000);
-            if (z.zombieUnlockLevel != static_cast<int>(i) + 1)
-                r.Fail(p + ".zombieUnlockLevel", "must be " + std::to_string(i + 1) +
-                                                     ": a level draws type t from level t + 1 on");
             if (z.zombieNum == 1 && (z.atkDistLong <= 0 || z.atkObj != "bullet"))
                 r.Fail(p + ".atkDistLong", "the ranged type needs a range above 0 and the atkObj \"bullet\"");
             if (z.zombieNum == 2 && z.kuangbaoCD <= 0) r.Fail(p + ".kuangbaoCD", "the berserk type needs a phase above 0 s");

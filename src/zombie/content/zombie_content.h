@@ -31,10 +31,6 @@ struct ZombieTypeData {
     float speed = 5;          // its navigation agent
     float bodyRadius = 0.5f;  // its contact volume
     float scale = 1;          // model size
-    // Menu values, read by the menu.
-    std::string skillStr;
-    float zombieXS = 1;
-    int zombieUnlockLevel = 1;
 };
 
 struct BulletData {

@@ -1,7 +1,8 @@
 #pragma once
 // The live objects of one tag, answered by nearest and radius queries from a grid rebuilt at most once per
-// physics step (and per frame outside them). Zombies and civilians only move in the crowd's update, so the
-// grid agrees with their transforms whenever the rules ask; objects made in between are added at once.
+// physics step, and once more for queries between the steps of a frame. Zombies and civilians only move in
+// the crowd's update, outside the steps, so the grid agrees with their transforms whenever the rules ask;
+// objects made in between are added at once, and destroyed or disabled ones are skipped.
 #include <cstdint>
 #include <vector>
 
@@ -59,7 +60,8 @@ private:
         return t;
     }
     void Refresh() {
-        const bool same = built_ && frame_ == Time::frameCount && fixedTime_ == Time::fixedTime;
+        const bool same = built_ && frame_ == Time::frameCount && fixedTime_ == Time::fixedTime &&
+                          inStep_ == Time::inFixedTimeStep;
         if (same) return;
         snapshot_.clear();
         positions_.clear();
@@ -75,6 +77,7 @@ private:
         built_ = true;
         frame_ = Time::frameCount;
         fixedTime_ = Time::fixedTime;
+        inStep_ = Time::inFixedTimeStep;
     }
 
     std::vector<T*> members_;  // each removes itself when disabled or destroyed
@@ -86,4 +89,5 @@ private:
     bool built_ = false;
     int frame_ = -1;
     float fixedTime_ = -1;
+    bool inStep_ = false;
 };

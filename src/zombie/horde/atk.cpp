@@ -1,6 +1,7 @@
 #include "zombie/horde/atk.h"
 
 #include "platform/core/engine.h"
+#include "zombie/core/game_time.h"
 #include "platform/core/random.h"
 #include "zombie/core/zombie_resources.h"
 #include "zombie/core/zombie_world.h"
@@ -60,8 +61,8 @@ Coroutine atk::Berserk() {
 
 void atk::FixedUpdate() {
     if (zombieNum != 1 || unAtk) return;
-    if (!(Time::time > timeTemp)) return;
-    timeTemp = Time::time + atkCdlong;
+    if (!(GameNow() > timeTemp)) return;
+    timeTemp = GameNow() + atkCdlong;
     GameObject* e = FindClosestEnemy();
     if (!e) return;
     const glm::vec3 d = e->transform().position() - transform().position();

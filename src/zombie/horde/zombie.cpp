@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/core/engine.h"
+#include "zombie/core/game_time.h"
 #include "platform/core/random.h"
 #include "platform/physics/collider.h"
 #include "platform/storage/settings_store.h"
@@ -41,7 +42,7 @@ void zombie::Start() {
     atkCount_player = atkCount + atkCount * (A / 10.0f);
     hpAndAtkCheck();
     TakePoints();
-    timeTemp = Time::time + static_cast<float>(Random::Range(2, 6));
+    timeTemp = GameNow() + static_cast<float>(Random::Range(2, 6));
     pos = transform().position();
     if (hpShow) {
         hpShow->isPlayer = isPlayer;
@@ -95,8 +96,8 @@ void zombie::FixedUpdate() {
     } else if (ani) {
         ani->SetBool("run", false);
     }
-    if (Time::time > timeTemp) {
-        timeTemp = Time::time + static_cast<float>(Random::Range(3, 5));
+    if (GameNow() > timeTemp) {
+        timeTemp = GameNow() + static_cast<float>(Random::Range(3, 5));
         if (!targetPointS.empty())
             targetPoint = targetPointS[static_cast<size_t>(Random::Range(0, static_cast<int>(targetPointS.size())))];
     }

@@ -153,6 +153,7 @@ CityRunResult RunCityHeadless(std::shared_ptr<const ZombieContent> content, cons
     while (frames * frame < o.maxSeconds) {
         Engine::Get().Frame(frame);
         ++frames;
+        if (o.onFrame) o.onFrame();
         if (!gm) break;
         if (o.untilEnd && (gm->won || gm->loseCount > 0)) break;
     }

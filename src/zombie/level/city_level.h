@@ -1,6 +1,7 @@
 #pragma once
 // The city scene "game": its navmesh bake (on the load worker) and its objects, and a headless run of it.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -34,6 +35,7 @@ struct CityRunOptions {
     uint64_t seed = 1;
     double maxSeconds = 600;  // game seconds
     bool untilEnd = true;     // stop once the level is won or lost
+    std::function<void()> onFrame;  // called after every frame (tests check invariants here)
 };
 struct CityRunResult {
     bool won = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/engine.h"
+#include "platform/physics/physics_world.h"
 
 void ControllerPetZoo::Start() {
     base_height = 0;
@@ -24,7 +25,7 @@ Coroutine ControllerPetZoo::Hop(float p) {
     base_height = 0.1f;
     while (base_height > 0) {
         const float dt = Time::deltaTime;
-        const float g = gravityY * gravity_multiplier;
+        const float g = PhysicsWorld::Get().gravity().y * gravity_multiplier;
         // The upward speed decays while it is positive; below zero the factor clamps to 0.
         const float t = std::clamp(p * 0.2f * dt, 0.f, 1.f);
         p = p + (0.f - p) * t;

@@ -13,8 +13,6 @@ public:
     float gravity_multiplier = 1;
     float base_height = 0;
     float base_offset = 0;
-    // The world's vertical gravity the hop falls under.
-    float gravityY = -9.81f;
 
     void Start() override;
     void Update() override;

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/core/engine.h"
+#include "zombie/core/game_time.h"
 #include "platform/core/random.h"
 #include "platform/nav/nav_system.h"
 #include "zombie/civil/people.h"
@@ -34,7 +35,7 @@ void enemy::Start() {
         }
     }
     StartCoroutine(Begin());
-    timeTemp_turn = Time::time + Jitter(turnCD);
+    timeTemp_turn = GameNow() + Jitter(turnCD);
     zombieCountTemp = zombieCount;
     scaleCheck();
     if (GameObject* label = ZombieResources::Instantiate("name", transform().position())) {
@@ -56,21 +57,21 @@ Coroutine enemy::Begin() {
 Coroutine enemy::Chase(float seconds) {
     co_await WaitForSeconds{seconds};
     fireDO = false;
-    timeTemp_check = Time::time + Jitter(checkCD);
+    timeTemp_check = GameNow() + Jitter(checkCD);
 }
 
 void enemy::FixedUpdate() {
     if (!beginDO) return;
     // Wander.
-    if (Time::time > timeTemp_turn && !fireDO) {
+    if (GameNow() > timeTemp_turn && !fireDO) {
         if (!enemyWalkPoint.empty()) {
             auto& p = enemyWalkPoint[static_cast<size_t>(Random::Range(0, static_cast<int>(enemyWalkPoint.size())))];
             target.Reset(p ? &p->transform() : nullptr);
         }
-        timeTemp_turn = Time::time + Jitter(turnCD);
+        timeTemp_turn = GameNow() + Jitter(turnCD);
     }
     // Hunt.
-    if (Time::time > timeTemp_check && !fireDO) {
+    if (GameNow() > timeTemp_check && !fireDO) {
         GameObject* playerLeader = nullptr;
         for (GameObject* go : ZombieWorld::Get().Leaders())
             if (go->name == "playerTarget") {
@@ -96,7 +97,7 @@ void enemy::FixedUpdate() {
                 StartCoroutine(Chase(chase));
             }
         }
-        timeTemp_check = Time::time + Jitter(checkCD);
+        timeTemp_check = GameNow() + Jitter(checkCD);
     }
     // Move along its facing, turning toward the target.
     if (target) {
