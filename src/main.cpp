@@ -91,6 +91,10 @@ int main(int argc, char** argv) {
     int jobs = 0;
     cli.add_option("--jobs", jobs, "balance lab: matches played at once (default: the number of cores)")
         ->check(CLI::Range(1, 1024));
+    bool fixedStep = false;
+    cli.add_flag("--fixed-step", fixedStep,
+                 "window: advance the clock 1/60 s per frame however long a frame takes, and finish scene work "
+                 "within its frame, so a scripted run repeats frame for frame on any machine");
     CLI11_PARSE(cli, argc, argv);
 
     if (dataDir.empty()) dataDir = DefaultDataDir();
@@ -149,7 +153,9 @@ int main(int argc, char** argv) {
     Window window;
     if (!headless) {
         std::string error;
-        if (!window.Open({}, &error)) {
+        WindowOptions options;
+        options.vsync = !fixedStep;  // a fixed step waits for nothing
+        if (!window.Open(options, &error)) {
             std::cout << "Cannot open a window (" << error << "): running the headless terminal demo.\n";
             headless = true;
         }
@@ -181,7 +187,7 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, OnSignal);
 
     Engine& engine = Engine::Get();
-    engine.waitForSceneWork = headless;
+    engine.waitForSceneWork = headless || fixedStep;
     PersistentHooks::builders.push_back(AddSoundAndSettingsToPersistent);
     RegisterPersistentScene();
     RegisterAntGameScenes();
@@ -228,6 +234,8 @@ int main(int argc, char** argv) {
         double dt = fixedFrame;
         if (!headless) {
             if (!window.PumpEvents()) break;
+        }
+        if (!headless && !fixedStep) {
             // Real clock in the window, held to the target frame rate when vsync does not.
             if (Application::targetFrameRate > 0) {
                 auto next = last + std::chrono::duration<double>(1.0 / Application::targetFrameRate);
