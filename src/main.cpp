@@ -63,6 +63,7 @@ struct Options {
     std::string eventsPath;
     int tournament = 0;
     int jobs = 0;
+    bool fixedStep = false;
 };
 volatile std::sig_atomic_t g_quitSignal = 0;
 void OnSignal(int) { g_quitSignal = 1; }
@@ -113,6 +114,9 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& opts) {
     cli.add_flag("--json", opts.json, "the balance lab's report as one JSON object");
     cli.add_option("--jobs", opts.jobs, "balance lab: matches played at once (default: the number of cores)")
         ->check(CLI::Range(1, 1024));
+    cli.add_flag("--fixed-step", opts.fixedStep,
+                 "window: advance the clock 1/60 s per frame however long a frame takes, and finish scene work "
+                 "within its frame, so a scripted run repeats frame for frame on any machine");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -198,7 +202,8 @@ int Run(Options opts) {
     Window window;
     if (!headless) {
         std::string error;
-        if (!window.Open({.title = GameConstant::windowTitle}, &error)) {
+        // A fixed step waits for nothing, not even the display's refresh.
+        if (!window.Open({.title = GameConstant::windowTitle, .vsync = !opts.fixedStep}, &error)) {
             std::cout << "Cannot open a window (" << error << "): running the headless terminal demo.\n";
             headless = true;
         }
@@ -230,7 +235,7 @@ int Run(Options opts) {
     std::signal(SIGTERM, OnSignal);
 
     Engine& engine = Engine::Get();
-    engine.waitForSceneWork = headless;
+    engine.waitForSceneWork = headless || opts.fixedStep;
     PersistentHooks::builders.push_back(AddSoundAndSettingsToPersistent);
     RegisterPersistentScene();
     RegisterAntGameScenes();
@@ -278,8 +283,8 @@ int Run(Options opts) {
             break;
         }
         double dt = fixedFrame;
-        if (!headless) {
-            if (!window.PumpEvents()) break;
+        if (!headless && !window.PumpEvents()) break;
+        if (!headless && !opts.fixedStep) {
             // Real clock in the window, held to the target frame rate when vsync does not.
             if (Application::targetFrameRate > 0) {
                 auto next = last + std::chrono::duration<double>(1.0 / Application::targetFrameRate);

@@ -1,5 +1,12 @@
 #include "app/event_system_service_static.h"
 
+#include "platform/core/engine.h"
+
+namespace {
+// Engine::ResetAll starts a clean world without the last one's listeners.
+const bool kEventBusReset = (Engine::RegisterReset(&EventSystemServiceStatic::Clear), true);
+}  // namespace
+
 std::map<std::string, std::vector<EventBatchStatic>>& EventSystemServiceStatic::eventBatchStaticDict() {
     static std::map<std::string, std::vector<EventBatchStatic>> dict;
     return dict;

@@ -12,6 +12,7 @@ public:
 
     // Registration runs on creation, before any start-up code of the scene.
     void Awake() final {
+        Engine::RegisterReset(&Singleton::ForgetInstance);  // once per class
         T* current = m_Instance.get();
         if (current && current != static_cast<T*>(this)) {
             Engine::Get().Destroy(gameObject());
@@ -28,5 +29,6 @@ protected:
     virtual void OnAwake() {}
 
 private:
+    static void ForgetInstance() { m_Instance.Reset(nullptr); }
     static inline Ref<T> m_Instance;
 };

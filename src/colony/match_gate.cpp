@@ -1,6 +1,11 @@
 #include "colony/match_gate.h"
 
+#include "platform/core/engine.h"
 #include "platform/core/object.h"
+
+namespace {
+const bool kMatchGateReset = (Engine::RegisterReset(&MatchGate::Reset), true);
+}  // namespace
 
 void MatchGate::Register(Behaviour& owner, MatchGate& gate) {
     owner_.Reset(&owner);

@@ -34,6 +34,9 @@
 #include "match/template_names.h"
 
 namespace {
+// The interstitial pacing outlives scene loads, not Engine::ResetAll.
+const bool kPacingReset = (Engine::RegisterReset([] { GameController::showAdCounter = 0; }), true);
+
 SaveData* Save() {
     SaveController* sc = SaveController::Instance();
     return sc ? &sc->GetSaveData() : nullptr;

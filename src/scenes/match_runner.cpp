@@ -1,8 +1,5 @@
 #include "scenes/match_runner.h"
 
-#include <chrono>
-#include <thread>
-
 #include "ants/autopilot.h"
 #include "app/run_options.h"
 #include "app/save_controller.h"
@@ -45,16 +42,14 @@ bool MatchRunner::Load(const MatchRunOptions& options) {
     RunOptions::autoplay = options.autopilot;
     Time::timeScale = 1;
 
+    // Scene work (the navmesh bake) finishes within the frame that asks for it, on no clock: this load
+    // and every reload the match asks for later.
+    eng.waitForSceneWork = true;
     auto op = eng.LoadSceneAsync(options.scene);
-    // The bake runs on a worker in wall time: wait for it without advancing the game clock much.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!op->isDone) {
-        eng.Frame(0.0);
-        if (!op->isDone) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        if (std::chrono::steady_clock::now() > deadline) {
-            Log::Error("[MatchRunner] scene {} did not load", options.scene);
-            return false;
-        }
+    eng.Frame(0.0);
+    if (!op->isDone) {
+        Log::Error("[MatchRunner] scene {} did not load", options.scene);
+        return false;
     }
     startTime_ = Time::timeAsDouble;
     return GameController::Instance() != nullptr;

@@ -22,7 +22,7 @@ public:
     static bool EnsurePersistent();
 
     // Resets the generator with the seed, writes the level into the save record and loads the scene;
-    // returns once its objects exist (the navmesh bake runs on the loading worker meanwhile).
+    // returns once its objects exist. The navmesh bake runs on the loading worker within that frame.
     bool Load(const MatchRunOptions& options);
 
     void Step(int frames = 1);

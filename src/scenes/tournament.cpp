@@ -47,7 +47,7 @@ struct MatchRecord {
 // Every match starts from a fresh engine and an empty record, so match i repeats alone.
 MatchRecord PlayMatch(const TournamentOptions& options, int i) {
     MatchRecord rec;
-    Engine::Reset();
+    Engine::ResetAll();
     Prefs::Close();
     MatchRunner runner;
     MatchRunOptions o;

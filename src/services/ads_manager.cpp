@@ -23,7 +23,11 @@ void CallOnce(AdsManager::Action& slot) {
 }
 }  // namespace
 
+// Engine::ResetAll starts a clean world with no callbacks, retries or banner state of the last one.
+const bool kAdsManagerReset = (Engine::RegisterReset(&AdsManager::ResetState), true);
+
 void AdsManager::ResetState() {
+    s_instance.Reset(nullptr);
     OnInterstitialAdFinished = nullptr;
     OnRewardedAdSucceeded = nullptr;
     OnRewardedAdFailed = nullptr;

@@ -5,6 +5,10 @@
 
 namespace Orvel::Services {
 
+namespace {
+const bool kAttributionReset = (Engine::RegisterReset(&AttributionManager::ResetState), true);
+}  // namespace
+
 void AttributionManager::Awake() { s_instance.Reset(this); }
 
 void AttributionManager::Initialize() {

@@ -27,6 +27,7 @@ public:
                             double unitPrice, const std::string& receipt, const std::string& signature);
 
     static void ResetState() {
+        s_instance.Reset(nullptr);
         attributionClient.reset();
         isIntialized = false;
     }

@@ -4,6 +4,10 @@
 
 namespace Orvel::Services {
 
+namespace {
+const bool kCloudAnalyticsReset = (Engine::RegisterReset(&CloudAnalyticsManager::ResetState), true);
+}  // namespace
+
 void CloudAnalyticsManager::Initialize() {
     Log::Warning("{}Initialize", CLASS_TAG);
     s_isCloudReady.store(false);

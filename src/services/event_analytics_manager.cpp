@@ -5,6 +5,10 @@
 
 namespace Orvel::Services {
 
+namespace {
+const bool kEventAnalyticsReset = (Engine::RegisterReset(&EventAnalyticsManager::ResetState), true);
+}  // namespace
+
 void EventAnalyticsManager::Awake() { s_instance.Reset(this); }
 
 void EventAnalyticsManager::Initialize() {

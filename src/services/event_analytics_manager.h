@@ -23,7 +23,10 @@ public:
     static void LogEvent(const std::string& eventName);
     static void LogEvent(const std::string& eventName, const std::map<std::string, nlohmann::json>& properties);
 
-    static void ResetState() { analyticsClient.reset(); }
+    static void ResetState() {
+        s_instance.Reset(nullptr);
+        analyticsClient.reset();
+    }
 
 private:
     static inline Ref<EventAnalyticsManager> s_instance;

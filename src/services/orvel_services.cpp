@@ -8,6 +8,10 @@
 
 namespace Orvel::Services {
 
+namespace {
+const bool kHubReset = (Engine::RegisterReset(&OrvelServices::ResetState), true);
+}  // namespace
+
 void OrvelServices::Awake() {
     OrvelServices* current = s_instance.get();
     if (current && current != this) {

@@ -17,6 +17,7 @@ public:
     static inline const std::string CLASS_TAG = "[OrvelServices] ";
 
     static OrvelServices* Instance() { return s_instance.get(); }
+    static void ResetState() { s_instance.Reset(nullptr); }
 
     // Found among the hub's children by Initialize; empty before.
     AdsManager* adsManager() const { return ads_.get(); }

@@ -4,6 +4,10 @@
 
 namespace Orvel::Common {
 
+namespace {
+const bool kVersionMarkerReset = (Engine::RegisterReset(&VersionMarker::ResetState), true);
+}  // namespace
+
 void VersionMarker::Awake() {
     if (!m_BuildTime.empty() || !m_BuildVersion.empty() || !m_BuildNumber.empty()) return;
     const auto& build = BuildSettings::Get();

@@ -14,6 +14,7 @@
 #include "platform/input/joystick.h"
 #include "platform/storage/settings_store.h"
 #include "scenes/match_runner.h"
+#include "support/match_world.h"
 
 namespace {
 
@@ -84,15 +85,9 @@ TEST(Autopilot, WinsLevelOneAgainstTheLevelOneBot) {
     LogCapture quiet;  // the services' stand-ins log every level event
     Log::SetConsoleEnabled(false);
     for (uint64_t seed = 1; seed <= 10; ++seed) {
-        Engine::Reset();
-        Prefs::Close();
-        MatchRunner runner;
-        MatchRunOptions o;
-        o.level = 1;
-        o.seed = seed;
-        o.autopilot = true;
-        ASSERT_TRUE(runner.Load(o)) << "seed " << seed;
-        bool ended = runner.PlayToEnd(600.0);
+        MatchWorld match;
+        ASSERT_TRUE(match.Load(1, seed)) << "seed " << seed;
+        bool ended = match.runner.PlayToEnd(600.0);
         GameController* gc = GameController::Instance();
         ASSERT_NE(gc, nullptr);
         ++played;
@@ -105,8 +100,6 @@ TEST(Autopilot, WinsLevelOneAgainstTheLevelOneBot) {
                        gc->result().playerRank, gc->result().playSeconds, gc->winScore, line);
         }
     }
-    Engine::Reset();
-    Prefs::Close();
     Log::SetConsoleEnabled(true);
     EXPECT_GE(wins, 9) << wins << " of " << played;
 }

@@ -14,30 +14,13 @@
 #include "platform/core/log.h"
 #include "platform/storage/settings_store.h"
 #include "scenes/match_runner.h"
+#include "support/match_world.h"
 #include "world/nest.h"
 
 namespace {
 
-struct PlayedMatch {
-    LogCapture log;
-    MatchRunner runner;
-    std::vector<std::string> events;
-
-    PlayedMatch() {
-        Engine::Reset();
-        Prefs::Close();
-        MatchEvents::Close();
-        MatchEvents::ResetHash();
-        MatchEvents::SetCapture(&events);
-    }
-    ~PlayedMatch() {
-        MatchEvents::Close();
-        Engine::Reset();
-        Prefs::Close();
-    }
-    GameController& gc() { return *GameController::Instance(); }
-
-    // Level 1 lined up with one bot of every strategy and a goal out of reach.
+// The whole-match fixture on level 1, lined up with one bot of every strategy and a goal out of reach.
+struct PlayedMatch : MatchWorld {
     bool Load(uint64_t seed) {
         if (!MatchRunner::EnsurePersistent()) return false;
         ResourceController& rc = *ResourceController::Instance();
@@ -51,18 +34,7 @@ struct PlayedMatch {
         rc.nestTemplate.triggerRadius = std::max(rc.nestTemplate.triggerRadius, 1.8f);
         for (auto& b : rc.antBotPrefabs) b.prefab.distanceStop = std::min(b.prefab.distanceStop, 0.4f);
 
-        MatchRunOptions o;
-        o.level = 1;
-        o.seed = seed;
-        o.autopilot = true;
-        if (!runner.Load(o)) return false;
-        return runner.RunUntil([this] {
-            GameController* g = GameController::Instance();
-            if (!g) return false;
-            if (g->canUpdate()) return true;
-            if (g->waitingForMission() && g->popupMission && g->popupMission->activeInHierarchy()) g->OnMissionConfirm();
-            return false;
-        }, 10.0);
+        return MatchWorld::Load(1, seed) && StartPlay();
     }
 };
 

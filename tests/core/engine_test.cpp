@@ -264,10 +264,8 @@ TEST(Scenes, LoadHaltsAtNinetyUntilAllowedAndKeepsSurvivors) {
     world.Step();
     EXPECT_LT(op->progress, 0.9f);
     release = true;
-    for (int i = 0; i < 5000 && op->progress < 0.9f; ++i) {
-        world.Step();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    Engine::Get().waitForSceneWork = true;  // the next frame waits for the worker
+    world.Step();
     EXPECT_FLOAT_EQ(op->progress, 0.9f);
     world.Step(5);
     EXPECT_FALSE(op->isDone);

@@ -1,7 +1,7 @@
 // The live scoreboard's rows and ranking, the result rows and the popups' scale-in.
 #include <set>
 
-#include "../scenario/match_world.h"
+#include "support/match_world.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/ui_image.h"

@@ -1,7 +1,7 @@
 // The level set-up, the countdown and the mission gate, on the real "Game" scene.
 #include <set>
 
-#include "../scenario/match_world.h"
+#include "support/match_world.h"
 #include "ants/main_ant.h"
 #include "ants/ant_child.h"
 #include "match/lost_ant_controller.h"

@@ -1,34 +1,7 @@
-// Interstitial pacing and the level commands.
-#include "../scenario/match_world.h"
+// The level commands.
+#include "support/match_world.h"
 #include "platform/tween/tween.h"
 #include "services/game_config.h"
-
-TEST(Progression, InterstitialPacingCountsAttemptsFromTheThreshold) {
-    MatchWorld w;
-    ASSERT_TRUE(w.Load(1, 1, false));
-    auto& cfg = Engine::Get().CreateObject("GameConfig").AddComponent<GameConfig>();
-    Engine::Get().FlushAwake();
-    cfg.level_to_show_ad = 3;
-    cfg.level_interval_to_show_ad = 2;
-    GameController::showAdCounter = 0;
-    auto shown = [&] { return w.log.Count("[AdsManager] ShowInterstitialAd"); };
-    w.gc().ShowInterstitial(1);
-    w.gc().ShowInterstitial(2);
-    EXPECT_EQ(shown(), 0);
-    EXPECT_EQ(GameController::showAdCounter, 0);
-    const int expectCounter[] = {1, 2, 0, 1};
-    const int expectShown[] = {0, 0, 1, 1};
-    for (int i = 0; i < 4; ++i) {
-        w.gc().ShowInterstitial(3 + i);
-        EXPECT_EQ(GameController::showAdCounter, expectCounter[i]) << i;
-        EXPECT_EQ(shown(), expectShown[i]) << i;
-    }
-    cfg.level_interval_to_show_ad = 0;  // the default: every attempt shows
-    GameController::showAdCounter = 0;
-    w.gc().ShowInterstitial(3);
-    w.gc().ShowInterstitial(3);
-    EXPECT_EQ(shown(), 3);
-}
 
 TEST(Progression, PrevLevelStopsAtOneAndReloads) {
     MatchWorld w;

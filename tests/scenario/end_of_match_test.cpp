@@ -1,5 +1,5 @@
 // How a match ends: completions in order, the podium, the level, the timeline of the popups.
-#include "../scenario/match_world.h"
+#include "support/match_world.h"
 #include "ants/main_ant.h"
 #include "scenes/match_hud.h"
 #include "ui/popup_result.h"

@@ -3,7 +3,7 @@
 #include <map>
 #include <set>
 
-#include "../scenario/match_world.h"
+#include "support/match_world.h"
 #include "ants/ant_child.h"
 #include "ants/main_ant.h"
 #include "platform/physics/collider.h"

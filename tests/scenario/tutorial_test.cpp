@@ -1,5 +1,5 @@
 // The tutorial's steps: the first touch, the first level-up, the congratulation in real time.
-#include "../scenario/match_world.h"
+#include "support/match_world.h"
 #include "ants/my_main_ant.h"
 #include "match/tutorial_controller.h"
 #include "platform/input/input_system.h"

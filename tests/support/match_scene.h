@@ -36,8 +36,7 @@ struct MatchScene : TestWorld {
     GameObject* map = nullptr;
     float mapHalf = 0;
 
-    explicit MatchScene(uint64_t seed) : TestWorld(seed) { EventSystemServiceStatic::Clear(); }
-    ~MatchScene() { EventSystemServiceStatic::Clear(); }
+    explicit MatchScene(uint64_t seed) : TestWorld(seed) {}
 
     // The catalogue, the match and a flat map 2 * half across with its sugar generator, not yet
     // awake: the scene tunes them, then calls Engine::FlushAwake.

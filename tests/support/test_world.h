@@ -1,5 +1,6 @@
 #pragma once
-// A fresh headless engine per test: simulated 1/60 s frames, a capture log sink.
+// A clean world per test (the engine and every static the game keeps): simulated 1/60 s frames, a
+// capture log sink.
 #include <cmath>
 #include <string>
 
@@ -12,10 +13,10 @@ struct TestWorld {
     double frame = 1.0 / 60.0;
 
     explicit TestWorld(uint64_t seed = 1) {
-        Engine::Reset();
+        Engine::ResetAll();
         Random::InitState(seed);
     }
-    ~TestWorld() { Engine::Reset(); }
+    ~TestWorld() { Engine::ResetAll(); }
 
     template <class T>
     T& Spawn(const std::string& name = "object") {

@@ -328,7 +328,7 @@ bool WindowRun::Start(std::string* why) {
     }
     if (!StartXvfb(why)) return false;
 
-    std::vector<std::string> argv = {SC_BINARY, "--data-dir", (dir_ / "data").string()};
+    std::vector<std::string> argv = {SC_BINARY, "--data-dir", (dir_ / "data").string(), "--fixed-step"};
     argv.insert(argv.end(), plan_.args.begin(), plan_.args.end());
     double last = 0;
     for (const auto& s : plan_.shots) {
@@ -338,9 +338,10 @@ bool WindowRun::Start(std::string* why) {
         argv.push_back(std::string(at) + ":" + (dir_ / s.file).string());
         last = std::max(last, s.at);
     }
-    // A cap in case the stop signal is missed: the loop runs at most 60 frames a second.
+    // A frame lasts 1/60 s of the clock: the frame after the last screenshot's, or a cap for runs that end
+    // by themselves.
     argv.push_back("--frames");
-    argv.push_back(std::to_string(static_cast<int>((last + 10) * 60)));
+    argv.push_back(std::to_string(static_cast<int>(std::ceil((plan_.endAtLastShot ? last : last + 10) * 60)) + 2));
     {
         std::ofstream cmd(dir_ / "command.txt");
         for (const auto& a : argv) cmd << a << "\n";
@@ -357,25 +358,14 @@ bool WindowRun::Start(std::string* why) {
 
 void WindowRun::Finish() {
     if (finished_ || pid_ <= 0) return;
-    bool termSent = false;
-    std::optional<int> status;
-    while (!status) {
-        status = WaitFor(pid_, 0.05);
-        if (status) break;
-        double elapsed = Now() - startClock_;
-        if (!termSent && !plan_.stopAfter.empty() && fs::exists(dir_ / plan_.stopAfter)) {
-            kill(pid_, SIGTERM);
-            termSent = true;
-        }
-        if (elapsed > plan_.wallLimit) {
-            timedOut_ = true;
-            kill(pid_, termSent ? SIGKILL : SIGTERM);
+    std::optional<int> status = WaitFor(pid_, std::max(0.0, plan_.wallLimit - (Now() - startClock_)));
+    if (!status) {
+        timedOut_ = true;
+        kill(pid_, SIGTERM);
+        status = WaitFor(pid_, 5);
+        if (!status) {
+            kill(pid_, SIGKILL);
             status = WaitFor(pid_, 5);
-            if (!status) {
-                kill(pid_, SIGKILL);
-                status = WaitFor(pid_, 5);
-            }
-            break;
         }
     }
     int st = status.value_or(-1);

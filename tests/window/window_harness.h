@@ -68,18 +68,23 @@ private:
 // `tolerance` on some channel.
 double DifferingShare(const Picture& a, const Picture& b, const Box& box, int tolerance);
 
+// The program runs with --fixed-step: its clock advances 1/60 s per frame and scene loads finish within
+// their frame, so the scripted input (timed on that clock), the game and the screenshots (taken at game
+// times) line up frame for frame however slow the machine or the build is.
 struct RunPlan {
     std::string name;               // output subfolder and log name
-    std::vector<std::string> args;  // besides --data-dir, --screenshot-at and --frames
+    std::vector<std::string> args;  // besides --data-dir, --fixed-step, --screenshot-at and --frames
     struct Shot {
         double at;
         std::string file;
     };
     std::vector<Shot> shots;
-    // A screenshot whose arrival ends the run with SIGTERM (the program quits cleanly on it); empty: the
-    // run ends on its own (--until-end) or at the frame cap.
-    std::string stopAfter;
-    double wallLimit = 120;  // seconds of wall time before the run is killed and counted as failed
+    // The run ends on its own at the frame that takes the last screenshot; false: it ends by itself
+    // (--until-end), with a frame cap 10 s past the last screenshot.
+    bool endAtLastShot = true;
+    // Seconds of wall time before the run is killed and counted as failed: a guard against a hung
+    // program, far beyond what a sanitizer build needs.
+    double wallLimit = 480;
 };
 
 class WindowRun {
@@ -92,7 +97,7 @@ public:
     // Starts Xvfb on a free display and the program on it; false with the reason where Xvfb is not
     // installed or does not start (the caller skips).
     bool Start(std::string* why);
-    // Waits for the program (stopping it once `stopAfter` is written), then stops Xvfb. Idempotent.
+    // Waits for the program to end, then stops Xvfb. Idempotent.
     void Finish();
 
     bool started() const { return pid_ > 0 || finished_; }

@@ -73,27 +73,23 @@ std::optional<RunPlan> PlanFor(const std::string& test) {
                         {39.2, "level_mission.png"},
                         {40.6, "level_plain.png"},
                         {43.3, "level_scoreboard.png"},
-                        {44.3, "end.png"}},
-                       "end.png",
-                       120};
+                        {44.3, "end.png"}}};
     }
     if (test == "MissionPopupAndScoreboardOfABigLevel") {
         // Level 9: five bot colonies. Play is pressed at 6 s.
         return RunPlan{"mission",
                        {"--seed", "3", "--level", "9", "--script", Script("press_play.json")},
-                       {{5.0, "mission.png"}, {6.8, "plain.png"}, {7.3, "end.png"}},
-                       "end.png",
-                       60};
+                       {{5.0, "mission.png"}, {6.8, "plain.png"}}};
     }
     if (test == "AutoplayedLevelOneEndsInTheResultPopup") {
-        // The match's end moves with the real clock (about 50 s in, with this seed), so the result popup's
-        // two seconds are caught by frames every half second; --until-end quits once next level is pressed.
+        // The match ends about 50 s in with this seed; frames every half second catch the result popup's
+        // two seconds wherever a change of the game moves the end. --until-end quits once next level is
+        // pressed.
         RunPlan p{"result",
                   {"--seed", "56", "--level", "1", "--autoplay", "--until-end", "--events",
                    (WindowOutputDir() / "result" / "events.jsonl").string()},
-                  {{30.0, "gameplay_30.png"}},
-                  "",
-                  180};
+                  {{30.0, "gameplay_30.png"}}};
+        p.endAtLastShot = false;
         for (int i = 0; i < kEndFrames; ++i) p.shots.push_back({EndFrameTime(i), EndFrame(i)});
         return p;
     }
@@ -194,12 +190,6 @@ std::pair<float, float> ScoreboardExtent(const Picture& p) {
     return {bestStart, bestEnd};
 }
 
-bool HasOneNameRowPerTeam(const Picture& board, int teams) {
-    auto [top, bottom] = ScoreboardExtent(board);
-    if (bottom - top <= 30) return false;
-    return static_cast<int>(board.WhiteTextLines(Box{10, top, 108, bottom}, 212).size()) == teams;
-}
-
 // The mission sentence reads on one line: its ink is one text line high and spreads wide.
 void ExpectMissionOnOneLine(const Picture& p, const std::string& shot) {
     auto ink = p.Extent(kMissionSentence, [](Rgb c) { return Near(c, kInk, 50); });
@@ -279,10 +269,7 @@ TEST_F(WindowRunTest, MissionPopupAndScoreboardOfABigLevel) {
     // The backdrop dims everything around the popup.
     double dim = mission->MeanLuma(kBelowPopups), clear = plain->MeanLuma(kBelowPopups);
     EXPECT_LT(dim, clear * 0.7) << "the popup's backdrop should dim the scene: mean luma " << dim << " against " << clear;
-    // Under a slow (sanitizer) build a row can still be sliding in at the first shot: the next one decides.
-    auto end = Load(*run, "end.png");
-    if (end && !HasOneNameRowPerTeam(*plain, 6)) ExpectOneNameRowPerTeam(*end, 6, "end.png");
-    else ExpectOneNameRowPerTeam(*plain, 6, "plain.png");
+    ExpectOneNameRowPerTeam(*plain, 6, "plain.png");
 }
 
 // The autoplay wins level 1; the frames around the end show the win banner, then the result popup

@@ -1,9 +1,8 @@
 #pragma once
-// A headless match per test: fresh engine, in-memory settings, the catalogue, a seeded level.
+// The fixture of every whole-match test: a clean world (the engine and every static the game keeps),
+// in-memory settings, the catalogue, a seeded level played on the simulated clock, and the match's
+// event stream as the events file would hold it.
 #include <gtest/gtest.h>
-
-#include <chrono>
-#include <thread>
 
 #include "app/event_system_service_static.h"
 #include "app/game_constant.h"
@@ -25,7 +24,7 @@ struct MatchWorld {
     std::vector<std::string> events;
 
     MatchWorld() {
-        Engine::Reset();
+        Engine::ResetAll();
         Prefs::Close();
         MatchEvents::Close();
         MatchEvents::ResetHash();
@@ -33,7 +32,7 @@ struct MatchWorld {
     }
     ~MatchWorld() {
         MatchEvents::Close();
-        Engine::Reset();
+        Engine::ResetAll();
         Prefs::Close();
     }
     bool Load(int level, uint64_t seed, bool autopilot = true, const std::string& scene = "Game") {
@@ -60,17 +59,16 @@ struct MatchWorld {
             return false;
         }, 10.0);
     }
-    // Frames until a new match controller replaced `old` (a scene reload; the bake runs on a worker).
-    bool WaitForReload(GameController* old) {
+    // Frames until a new match controller replaced `old` (a scene reload, its bake done within the frame
+    // that asks for it); frames rather than game time, which a pause would stop.
+    bool WaitForReload(GameController* old, int maxFrames = 1200) {
         // The new controller may take the old one's address: what counts is that the old one is gone.
         Ref<GameController> before(old);
-        for (int i = 0; i < 20000; ++i) {
-            GameController* now = GameController::Instance();
-            if (now && !before) return true;
+        for (int i = 0; i < maxFrames; ++i) {
+            if (GameController::Instance() && !before) return true;
             Step(1);
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
-        return false;
+        return GameController::Instance() && !before;
     }
     // What a nest reports after a leader's entry: its total, through the event bus.
     void Report(Team& t, int total) {
