@@ -24,7 +24,7 @@ enum ObjectKind { kBodyObject = 1, kStaticColliderObject = 2, kGroundObject = 3 
 
 constexpr int kMaxHandles = 16384;  // Bullet objects, and colliders in the contact grid
 
-// Contact grid cells: a few ants or cubes wide, about the size of a nest.
+// Contact grid cells: a few small bodies wide, about the size of a big trigger.
 constexpr float kContactCell = 2.f;
 
 // Bullet multiplies the frictions of a pair; this gives two default surfaces a friction of 0.6.
