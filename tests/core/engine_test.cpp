@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
+#include "platform/anim/animation_system.h"
+#include "platform/audio/audio_system.h"
 #include "platform/core/coroutine.h"
+#include "platform/input/input_system.h"
+#include "platform/nav/nav_system.h"
+#include "platform/physics/physics_world.h"
 #include "platform/pool/pool.h"
 #include "platform/tween/tween.h"
+#include "platform/ui/ui_system.h"
 #include "platform/ui/ui_types.h"
+#include "platform/ui/visual_system.h"
 #include "support/test_world.h"
 
 namespace {
@@ -416,6 +423,37 @@ TEST(Engine, ResetAllStartsACleanWorldAndRunsEveryRegisteredResetOnceInOrder) {
     EXPECT_EQ(Screen::width, 540);
     EXPECT_EQ(Random::seed(), 0u);
     EXPECT_EQ(Random::NextU64(), firstDraw) << "the generator should be back at its start state";
+    Engine::ResetAll();
+}
+}  // namespace
+
+namespace {
+// A system the engine's order does not list: it steps after the listed ones.
+struct LateProbe : EngineSystem {
+    static inline int updates = 0;
+    void OnUpdate() override {
+        ++updates;
+        // Made while the systems step: listed before this one, it waits for the next frame's phase.
+        Engine::Get().System<VisualSystem>();
+    }
+};
+
+TEST(Engine, SystemsStepInTheDeclaredOrderWhicheverWasMadeFirst) {
+    Engine::ResetAll();
+    Engine::Get().System<LateProbe>();
+    Pool::Get();
+    AudioSystem::Get();
+    AnimationSystem::Get();
+    NavSystem::Get();
+    PhysicsWorld::Get();
+    UISystem::Get();  // makes the input system it reads
+    const std::vector<std::type_index> expected = {typeid(InputSystem), typeid(UISystem),       typeid(PhysicsWorld),
+                                                   typeid(NavSystem),   typeid(AnimationSystem), typeid(AudioSystem),
+                                                   typeid(Pool),        typeid(LateProbe)};
+    EXPECT_EQ(Engine::Get().systemsInStepOrder(), expected);
+    LateProbe::updates = 0;
+    Engine::Get().Frame(1.0 / 60);
+    EXPECT_EQ(LateProbe::updates, 1) << "a system made before the one stepping must not make it step twice";
     Engine::ResetAll();
 }
 }  // namespace

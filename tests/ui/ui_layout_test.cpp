@@ -205,3 +205,17 @@ TEST(UITweens, FadesAndBarsReachTheirTargetsAndStopWithTheirComponent) {
     for (int i = 0; i < 60; ++i) Engine::Get().Frame(0.02);  // the tween ends quietly with its slider
     Engine::Reset();
 }
+
+// Layout is a step of every frame, not of drawing: without a window a frame lays the tree out as a
+// window's frame does, and a change shows in the next frame's layout.
+TEST_F(UILayout, EveryFrameLaysTheTreeOutWithoutAWindow) {
+    GameObject& canvas = UIFactory::CreateCanvas("C");
+    UIRect& r = UIFactory::CreateRect(canvas.transform(), "E");
+    r.Place({0.5f, 0.5f}, {200, 100});
+    Engine::Get().Frame(1.0 / 60);
+    ExpectRect(r.screenRect, 220, 455, 100, 50);
+    ASSERT_NE(UISystem::Get().FindNode(r.gameObject()), nullptr);
+    r.SetAnchoredPosition({100, 0});
+    Engine::Get().Frame(1.0 / 60);
+    ExpectRect(r.screenRect, 270, 455, 100, 50);
+}

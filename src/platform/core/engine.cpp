@@ -79,6 +79,28 @@ void Engine::ResetAll() {
 
 Engine::Engine() = default;
 
+void Engine::AddSystem(std::type_index type, int rank, std::unique_ptr<EngineSystem> system) {
+    auto at = std::upper_bound(systems_.begin(), systems_.end(), rank,
+                               [](int r, const SystemEntry& e) { return r < e.rank; });
+    size_t index = static_cast<size_t>(at - systems_.begin());
+    systems_.insert(at, SystemEntry{type, rank, systemsMade_++, std::move(system)});
+    // A system made while a phase steps the systems is stepped in that phase only if it sits after the
+    // one stepping, as when systems were kept in the order they were made.
+    if (stepping_ != kNotStepping && index <= stepping_) ++stepping_;
+}
+
+std::vector<std::type_index> Engine::systemsInStepOrder() const {
+    std::vector<std::type_index> out;
+    for (auto& e : systems_) out.push_back(e.type);
+    return out;
+}
+
+template <class Hook>
+void Engine::StepSystems(Hook&& hook) {
+    for (stepping_ = 0; stepping_ < systems_.size(); ++stepping_) hook(*systems_[stepping_].system);
+    stepping_ = kNotStepping;
+}
+
 Engine::~Engine() {
     if (!objects_.empty() || !systems_.empty()) Teardown();
 }
@@ -98,7 +120,14 @@ void Engine::Teardown() {
     for (auto& l : hookLists_) l.clear();
     unstarted_.clear();
     pendingAwake_.clear();
-    while (!systems_.empty()) systems_.pop_back();
+    // Systems go in the reverse of the order they were made: one may still reach those it made.
+    while (!systems_.empty()) {
+        auto last = std::max_element(systems_.begin(), systems_.end(),
+                                     [](const SystemEntry& a, const SystemEntry& b) { return a.made < b.made; });
+        std::unique_ptr<EngineSystem> gone = std::move(last->system);
+        systems_.erase(last);
+        gone.reset();
+    }
     scenes_.clear();
 }
 
@@ -421,7 +450,7 @@ void Engine::ActivateScene(const SceneDefinition& def) {
     for (auto& o : objects_)
         if (!o->destroyed() && !o->transform().parent() && !o->dontDestroyOnLoad_) Destroy(*o);
     ProcessDestroyQueue();
-    for (size_t i = 0; i < systems_.size(); ++i) systems_[i].second->OnSceneUnloaded();
+    StepSystems([](EngineSystem& s) { s.OnSceneUnloaded(); });
     activeScene_ = def.name;
     if (def.build) def.build();
     FlushAwake();
@@ -440,7 +469,7 @@ void Engine::Frame(double realDt) {
     Time::realtimeSinceStartup += realDt;
     Time::unscaledTime = static_cast<float>(Time::realtimeSinceStartup);
 
-    for (size_t i = 0; i < systems_.size(); ++i) systems_[i].second->OnInput();
+    StepSystems([](EngineSystem& s) { s.OnInput(); });
     FlushAwake();
 
     // Fixed steps of scaled time, as many as have accumulated, at most maxFixedStepsPerFrame.
@@ -456,7 +485,7 @@ void Engine::Frame(double realDt) {
         RunStarts();
         ForEachWithHook(0, [](Behaviour& b) { b.FixedUpdate(); });
         FlushAwake();
-        for (size_t i = 0; i < systems_.size(); ++i) systems_[i].second->OnFixedStep(Time::fixedDeltaTime);
+        StepSystems([](EngineSystem& s) { s.OnFixedStep(Time::fixedDeltaTime); });
         Time::inFixedTimeStep = false;
         ++steps;
     }
@@ -469,15 +498,15 @@ void Engine::Frame(double realDt) {
     RunStarts();
     ForEachWithHook(1, [](Behaviour& b) { b.Update(); });
     FlushAwake();
-    for (size_t i = 0; i < systems_.size(); ++i) systems_[i].second->OnUpdate();
+    StepSystems([](EngineSystem& s) { s.OnUpdate(); });
     StepCoroutines();
-    for (size_t i = 0; i < systems_.size(); ++i) systems_[i].second->OnTweens();
+    StepSystems([](EngineSystem& s) { s.OnTweens(); });
     FlushAwake();
     ForEachWithHook(2, [](Behaviour& b) { b.LateUpdate(); });
-    for (size_t i = 0; i < systems_.size(); ++i) systems_[i].second->OnLateUpdate();
-    for (size_t i = 0; i < systems_.size(); ++i) systems_[i].second->OnRender();
+    StepSystems([](EngineSystem& s) { s.OnLateUpdate(); });
+    StepSystems([](EngineSystem& s) { s.OnRender(); });
     ForEachWithHook(3, [](Behaviour& b) { b.OnGUI(); });
-    for (size_t i = 0; i < systems_.size(); ++i) systems_[i].second->OnEndOfFrame();
+    StepSystems([](EngineSystem& s) { s.OnEndOfFrame(); });
     ProcessDestroyQueue();
     ProcessSceneLoads();
     inFrame_ = false;

@@ -2,11 +2,13 @@
 // The engine: owns every scene object, runs the frame, loads scenes, keeps time.
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <typeindex>
 #include <vector>
 
@@ -53,6 +55,43 @@ public:
     virtual void OnEndOfFrame() {}
     virtual void OnSceneUnloaded() {}           // the non-surviving objects are gone
 };
+
+// The one place that orders the engine's systems: within every phase of the frame they step in this
+// order, whichever was made first. A headless run keeps it with its silent twins (scripted input, no
+// audio device, no renderer). A system missing here steps after these, in the order it was made.
+class InputSystem;
+class UISystem;
+class SdkRuntime;
+class AdNetwork;
+class PhysicsWorld;
+class NavSystem;
+class AnimationSystem;
+namespace tween_detail {
+class TweenSystem;
+}
+class AudioSystem;
+class VisualSystem;
+class Pool;
+class Renderer;
+template <class... Systems> struct EngineSystemList {
+    template <class T> static constexpr int RankOf() {
+        int rank = 0, found = static_cast<int>(sizeof...(Systems));
+        ((std::is_same_v<T, Systems> && found == static_cast<int>(sizeof...(Systems)) ? found = rank : 0, ++rank), ...);
+        return found;
+    }
+};
+using EngineSystemOrder = EngineSystemList<
+    InputSystem,                                 // input
+    UISystem,                                    // UI
+    SdkRuntime, AdNetwork,                       // services
+    PhysicsWorld,                                // physics
+    NavSystem,                                   // navigation
+    AnimationSystem, tween_detail::TweenSystem,  // animation
+    AudioSystem,                                 // audio
+    VisualSystem, Pool,                          // visuals
+    Renderer>;                                   // render
+static_assert(EngineSystemOrder::RankOf<InputSystem>() == 0 && EngineSystemOrder::RankOf<Renderer>() == 11,
+              "the declared order names each system once");
 
 // An asynchronous scene load; progress halts at 0.9 until activation is allowed.
 struct AsyncOperation {
@@ -107,17 +146,23 @@ public:
     }
     const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
 
+    // The system of that type, created on first use and stepped at its place in EngineSystemOrder.
     template <class T> T& System() {
         auto key = std::type_index(typeid(T));
-        for (auto& [k, s] : systems_)
-            if (k == key) return static_cast<T&>(*s);
-        systems_.emplace_back(key, std::make_unique<T>());
-        return static_cast<T&>(*systems_.back().second);
+        for (auto& e : systems_)
+            if (e.type == key) return static_cast<T&>(*e.system);
+        // Constructing may create the systems this one needs; the place is found afterwards.
+        auto made = std::make_unique<T>();
+        T& ref = *made;
+        AddSystem(key, EngineSystemOrder::RankOf<T>(), std::move(made));
+        return ref;
     }
+    // The systems as every phase steps them.
+    std::vector<std::type_index> systemsInStepOrder() const;
     template <class T> T* FindSystem() {
         auto key = std::type_index(typeid(T));
-        for (auto& [k, s] : systems_)
-            if (k == key) return static_cast<T*>(s.get());
+        for (auto& e : systems_)
+            if (e.type == key) return static_cast<T*>(e.system.get());
         return nullptr;
     }
 
@@ -179,7 +224,18 @@ private:
     std::vector<std::unique_ptr<CoroutineRecord>> coroutines_;
     std::vector<GameObject*> destroyQueue_;
     std::vector<Component*> destroyComponentQueue_;
-    std::vector<std::pair<std::type_index, std::unique_ptr<EngineSystem>>> systems_;
+    struct SystemEntry {
+        std::type_index type;
+        int rank;        // place in EngineSystemOrder
+        uint32_t made;   // how many systems were made before it
+        std::unique_ptr<EngineSystem> system;
+    };
+    void AddSystem(std::type_index type, int rank, std::unique_ptr<EngineSystem> system);
+    template <class Hook> void StepSystems(Hook&& hook);
+    std::vector<SystemEntry> systems_;  // by rank, then by first use
+    uint32_t systemsMade_ = 0;
+    static constexpr size_t kNotStepping = static_cast<size_t>(-1);
+    size_t stepping_ = kNotStepping;  // the system a phase is stepping
     std::map<std::string, SceneDefinition> scenes_;
     struct PendingLoad {
         std::shared_ptr<AsyncOperation> op;

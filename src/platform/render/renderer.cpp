@@ -581,8 +581,7 @@ void Renderer::OnEndOfFrame() {
     ImDrawList& overlay = *lists_[3];
 
     if (Camera* cam = Camera::main()) painter_->PaintWorldTexts(world, *cam, screen);
-    auto& uis = UISystem::Get();
-    uis.UpdateLayout(screen);
+    auto& uis = UISystem::Get();  // laid out in its own end-of-frame step, just before this one
     current_.uiNodes = static_cast<int>(uis.nodes().size());
     painter_->PaintUI(ui, uis.nodes(), screen);
     painter_->PaintJoysticks(ui);

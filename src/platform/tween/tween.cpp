@@ -6,7 +6,8 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 
-namespace {
+// Named, not anonymous: the engine names TweenSystem in its system order.
+namespace tween_detail {
 constexpr float kPi = 3.14159265358979f;
 
 enum class Kind { Value, Jump, Punch, Delay };
@@ -211,7 +212,13 @@ TweenData* Data(uint32_t i, uint32_t g) {
     auto* sys = Engine::Get().FindSystem<TweenSystem>();
     return sys ? sys->At(i, g) : nullptr;
 }
-}  // namespace
+}  // namespace tween_detail
+using tween_detail::Data;
+using tween_detail::Kind;
+using tween_detail::kPi;
+using tween_detail::Make;
+using tween_detail::TweenData;
+using tween_detail::TweenSystem;
 
 float Evaluate(Ease e, float t) {
     t = std::clamp(t, 0.f, 1.f);

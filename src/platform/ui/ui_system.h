@@ -77,6 +77,9 @@ public:
 
     void OnInput() override;
     void OnRender() override { gui_.clear(); }
+    // Every frame's layout, with a window or without: after OnGUI, what the renderer paints and what
+    // game code reads until the next frame.
+    void OnEndOfFrame() override { UpdateLayout(); }
     void OnSceneUnloaded() override;
 
 private:
