@@ -156,6 +156,8 @@ void AddAutopilotIfAsked(GameObject& leaderHolder) {
 void BuildGame() {
     const Catalogue* cat = MatchCatalogue();
     if (!cat) return;
+    const std::optional<HudLayout> layout = LoadHudLayout(ResourceController::contentDirectory);
+    if (!layout) return;
     MatchEvents::Scene(SceneController::SCENE_GAME);
     RegisterAntTemplates(*cat);
     AntLayers::Apply();
@@ -165,7 +167,7 @@ void BuildGame() {
 
     GameObject& camera = BuildCamera(values);
     GameObject& map = BuildMap(values);
-    MatchHud hud = BuildMatchHud(*cat, camera.transform());
+    MatchHud hud = BuildMatchHud(*cat, *layout, camera.transform());
 
     GameObject& genGo = Engine::Get().CreateObject("SugarGenerator");
     auto& gen = genGo.AddComponent<SugarGenerator>();
@@ -200,6 +202,8 @@ void BuildGame() {
 void BuildTutorial() {
     const Catalogue* cat = MatchCatalogue();
     if (!cat) return;
+    const std::optional<HudLayout> layout = LoadHudLayout(ResourceController::contentDirectory);
+    if (!layout) return;
     MatchEvents::Scene(SceneController::SCENE_TUTORIAL);
     RegisterAntTemplates(*cat);
     AntLayers::Apply();
@@ -208,7 +212,7 @@ void BuildTutorial() {
 
     GameObject& camera = BuildCamera(values);
     GameObject& map = BuildMap(values);
-    TutorialHud hud = BuildTutorialHud();
+    TutorialHud hud = BuildTutorialHud(*layout);
 
     GameObject& genGo = Engine::Get().CreateObject("SugarGenerator");
     auto& gen = genGo.AddComponent<SugarGenerator>();

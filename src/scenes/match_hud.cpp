@@ -1,6 +1,9 @@
 #include "scenes/match_hud.h"
 
 #include "content/catalogue.h"
+#include "content/resource_controller.h"
+#include "platform/core/content_dir.h"
+#include "platform/core/log.h"
 #include "match/game_controller.h"
 #include "platform/input/joystick.h"
 #include "platform/ui/particle_system.h"
@@ -10,16 +13,16 @@
 #include "ui/popup_win.h"
 #include "ui/score_board.h"
 #include "ui/score_result_item_ui.h"
+#include "ui/hud_layout.h"
 #include "ui/stack_layout.h"
 #include "ui/ui_palette.h"
 
 namespace {
 using namespace UIPalette;
-constexpr float kBannerBand = Em(4);  // a smart banner's height on a tall phone
-constexpr float kResultRowHeight = Em(1.8f);
-constexpr float kResultRowSpacing = Em(0.4f);
 
 GameController* Gc() { return GameController::Instance(); }
+
+glm::vec2 Em2(glm::vec2 v) { return {Em(v.x), Em(v.y)}; }
 
 UIRect& PlaceRect(Transform& parent, const std::string& name, glm::vec2 anchor, glm::vec2 size, glm::vec2 pos = {0, 0}) {
     UIRect& r = UIFactory::CreateRect(parent, name);
@@ -27,10 +30,11 @@ UIRect& PlaceRect(Transform& parent, const std::string& name, glm::vec2 anchor, 
     return r;
 }
 
-UIText& Text(Transform& parent, const std::string& name, const std::string& text, float size, glm::vec2 anchor,
-             glm::vec2 box, Color color = Colors::white, bool outline = true) {
-    UIText& t = UIFactory::CreateText(parent, name, text, size, color);
-    t.GetComponent<UIRect>()->Place(anchor, box);
+// A bold text that shrinks to fit its box.
+UIText& Text(Transform& parent, const std::string& name, const std::string& text, const HudBox& box,
+             Color color = Colors::white, bool outline = true) {
+    UIText& t = UIFactory::CreateText(parent, name, text, Em(box.font), color);
+    t.GetComponent<UIRect>()->Place(box.anchor, Em2(box.size));
     t.outline = outline;
     t.bold = true;
     t.shrinkToFit = true;
@@ -39,9 +43,10 @@ UIText& Text(Transform& parent, const std::string& name, const std::string& text
 
 // A full-screen popup: a dim backdrop and a content panel that scales in.
 template <class P>
-P& PopupRoot(Transform& canvas, const std::string& name, GameObject*& content, glm::vec2 size, Color panel = kPanel) {
+P& PopupRoot(Transform& canvas, const std::string& name, GameObject*& content, glm::vec2 size, float corner,
+             Color panel = kPanel) {
     UIImage& dim = UIFactory::CreatePanel(canvas, name, kDim);
-    UIImage& box = UIFactory::CreatePanel(dim.transform(), "Content", panel, Em(1));
+    UIImage& box = UIFactory::CreatePanel(dim.transform(), "Content", panel, corner);
     box.GetComponent<UIRect>()->Place({0.5f, 0.5f}, size);
     content = &box.gameObject();
     P& p = dim.gameObject().template AddComponent<P>();
@@ -50,35 +55,56 @@ P& PopupRoot(Transform& canvas, const std::string& name, GameObject*& content, g
 }
 
 // A result row hangs in the rows' stack and scales in about its centre.
-ScoreResultItemUI& ResultRow(Transform& parent, const std::string& name) {
-    UIRect& row = PlaceRect(parent, name, {0.5f, 1.f}, {Em(14), kResultRowHeight});
+ScoreResultItemUI& ResultRow(Transform& parent, const std::string& name, const HudLayout& layout) {
+    UIRect& row = PlaceRect(parent, name, {0.5f, 1.f}, Em2(layout.resultRow.size));
     auto& bg = row.gameObject().AddComponent<UIImage>();
     bg.color = glm::vec4(kInk.r, kInk.g, kInk.b, 0.12f);
-    bg.cornerRadius = Em(0.5f);
+    bg.cornerRadius = Em(layout.resultRow.corner);
     auto& item = row.gameObject().AddComponent<ScoreResultItemUI>();
-    UIText& rank = Text(row.transform(), "RankText", "", Em(0.9f), {0.15f, 0.5f}, {Em(3), Em(1.4f)}, kInk, false);
-    UIText& team = Text(row.transform(), "TeamName", "", Em(0.9f), {0.6f, 0.5f}, {Em(9), Em(1.4f)}, kInk, false);
+    UIText& rank = Text(row.transform(), "RankText", "", layout.rankText, kInk, false);
+    UIText& team = Text(row.transform(), "TeamName", "", layout.teamName, kInk, false);
     item.rankText.Reset(&rank);
     item.teamName.Reset(&team);
     return item;
 }
 
-void BuildJoystick(Transform& canvas) {
+void BuildJoystick(Transform& canvas, const HudLayout& layout) {
     GameObject& go = Engine::Get().CreateObject("Joystick", &canvas);
     go.AddComponent<UIRect>().Stretch();
     auto& j = go.AddComponent<Joystick>();
-    j.area = {0.f, 0.f, 1.f, 0.75f};
+    j.area = layout.joystickArea;
 }
 
-GameObject& TooHeavy(Transform& canvas) {
-    UIText& t = Text(canvas, "TooHeavyText", "Too heavy! Bring it home", Em(0.9f), {0.5f, 0.62f}, {Em(14), Em(1.5f)},
-                     kOrange);
+GameObject& TooHeavy(Transform& canvas, const HudLayout& layout) {
+    UIText& t = Text(canvas, "TooHeavyText", "Too heavy! Bring it home", layout.tooHeavyText, kOrange);
     t.gameObject().SetActive(false);
     return t.gameObject();
 }
 }  // namespace
 
-MatchHud BuildMatchHud(const Catalogue& catalogue, Transform& confettiParent) {
+std::optional<HudLayout> LoadHudLayout(const std::string& contentDirectory) {
+    std::string dir = contentDirectory;
+    if (dir.empty()) {
+        ContentLookup found = ContentDir::Folder("content");
+        if (!found) {
+            Log::Error("[MatchHud] {}; the game cannot start", found.error);
+            Application::Quit(ResourceController::kBrokenContentExitCode);
+            return std::nullopt;
+        }
+        dir = found.path.string();
+    }
+    LoadResult result;
+    std::optional<HudLayout> layout = HudLayout::LoadFromDirectory(dir, result);
+    for (const auto& w : result.warnings) Log::Warning("[MatchHud] {}", w.ToString());
+    if (!layout) {
+        for (const auto& e : result.errors) Log::Error("[MatchHud] {}", e.ToString());
+        Log::Error("[MatchHud] the HUD layout in {} is broken; the game cannot start", dir);
+        Application::Quit(ResourceController::kBrokenContentExitCode);
+    }
+    return layout;
+}
+
+MatchHud BuildMatchHud(const Catalogue& catalogue, const HudLayout& layout, Transform& confettiParent) {
     MatchHud hud;
     GameObject& canvas = UIFactory::CreateCanvas("GameCanvas", 10);
     hud.canvas.Reset(&canvas);
@@ -87,49 +113,52 @@ MatchHud BuildMatchHud(const Catalogue& catalogue, Transform& confettiParent) {
     // The top of the screen is kept free for the banner advert.
     UIRect& top = UIFactory::CreateRect(root, "TopHud");
     top.pivot = {0.5f, 0.f};
-    top.sizeDelta = {0.f, -kBannerBand};
+    top.sizeDelta = {0.f, -Em(layout.bannerBand)};
     Transform& topHud = top.transform();
-    hud.levelText.Reset(&Text(topHud, "LevelText", "Level 1", Em(1.1f), {0.5f, 1.f}, {Em(10), Em(1.6f)}, Colors::white));
-    hud.levelText->GetComponent<UIRect>()->SetAnchoredPosition({0.f, -Em(1.f)});
+    hud.levelText.Reset(&Text(topHud, "LevelText", "Level 1", layout.levelText, Colors::white));
+    hud.levelText->GetComponent<UIRect>()->SetAnchoredPosition(Em2(layout.levelText.pos));
 
     // Scoreboard: a translucent panel of rows stacked in child order, as tall as its rows.
-    UIImage& boardBg = UIFactory::CreatePanel(topHud, "ScoreBoardPanel", glm::vec4(0.f, 0.f, 0.f, 0.25f), Em(0.5f));
+    const HudBox& boardBox = layout.scoreBoard;
+    UIImage& boardBg =
+        UIFactory::CreatePanel(topHud, "ScoreBoardPanel", glm::vec4(0.f, 0.f, 0.f, 0.25f), Em(boardBox.corner));
     UIRect& boardRect = *boardBg.GetComponent<UIRect>();
     boardRect.SetAnchors({0.f, 1.f}, {0.f, 1.f});
     boardRect.pivot = {0.f, 1.f};
-    boardRect.sizeDelta = {Em(10), Em(2)};
-    boardRect.SetAnchoredPosition({Em(0.4f), -Em(2.2f)});
+    boardRect.sizeDelta = Em2(boardBox.size);
+    boardRect.SetAnchoredPosition(Em2(boardBox.pos));
     boardBg.raycastTarget = false;
     UIRect& rows = UIFactory::CreateRect(boardBg.transform(), "Rows");
-    rows.Stretch(Em(0.25f));
+    rows.Stretch(Em(boardBox.inset));
     auto& board = rows.gameObject().AddComponent<ScoreBoard>();
     board.botNames = catalogue.botNames;
     auto& stack = rows.gameObject().AddComponent<StackLayout>();
-    stack.spacing = Em(0.1f);
+    stack.spacing = Em(boardBox.spacing);
     stack.fitTarget.Reset(&boardRect);
-    stack.fitPadding = Em(0.5f);
+    stack.fitPadding = Em(boardBox.padding);
     hud.scoreBoard.Reset(&board);
 
-    hud.countDownText.Reset(&Text(root, "CountDownText", "", Em(3), {0.5f, 0.6f}, {Em(8), Em(4)}, kOrange));
+    hud.countDownText.Reset(&Text(root, "CountDownText", "", layout.countDown, kOrange));
 
     Button& pause = UIFactory::CreateButton(topHud, HudNames::kPauseButton, "II", glm::vec4(0.f, 0.f, 0.f, 0.35f));
-    pause.GetComponent<UIRect>()->Place({0.93f, 1.f}, {Em(2), Em(2)}, {0.f, -Em(1.3f)});
+    pause.GetComponent<UIRect>()->Place(layout.pauseButton.anchor, Em2(layout.pauseButton.size),
+                                        Em2(layout.pauseButton.pos));
     pause.onClick = [] {
         if (GameController* gc = Gc()) gc->Pause();
     };
 
-    BuildJoystick(root);
-    hud.tooHeavyText.Reset(&TooHeavy(root));
+    BuildJoystick(root, layout);
+    hud.tooHeavyText.Reset(&TooHeavy(root, layout));
 
     // Mission popup: the sentence stays on one line, at full size up to a two-digit level, smaller beyond.
     GameObject* content = nullptr;
-    auto& mission = PopupRoot<BasePopup>(root, "PopupMission", content, {Em(18), Em(9)});
-    Text(content->transform(), "Title", "Mission", Em(1.4f), {0.5f, 0.82f}, {Em(12), Em(2)}, kOrange);
-    UIText& missionText =
-        Text(content->transform(), "MissionText", "", Em(0.9f), {0.5f, 0.52f}, {Em(16.5f), Em(2.5f)}, kInk, false);
+    auto& mission = PopupRoot<BasePopup>(root, "PopupMission", content, Em2(layout.missionPopup.size),
+                                         Em(layout.missionPopup.corner));
+    Text(content->transform(), "Title", "Mission", layout.missionTitle, kOrange);
+    UIText& missionText = Text(content->transform(), "MissionText", "", layout.missionText, kInk, false);
     hud.missionText.Reset(&missionText);
     Button& confirm = UIFactory::CreateButton(content->transform(), HudNames::kConfirmButton, "Play", kGreen);
-    confirm.GetComponent<UIRect>()->Place({0.5f, 0.16f}, {Em(7), Em(2.2f)});
+    confirm.GetComponent<UIRect>()->Place(layout.missionButton.anchor, Em2(layout.missionButton.size));
     confirm.onClick = [] {
         if (GameController* gc = Gc()) gc->OnMissionConfirm();
     };
@@ -138,10 +167,10 @@ MatchHud BuildMatchHud(const Catalogue& catalogue, Transform& confettiParent) {
 
     // Win banner.
     UIRect& winRoot = UIFactory::CreateRect(root, "PopupWin");
-    UIImage& ribbon = UIFactory::CreatePanel(winRoot.transform(), "Content", kOrange, Em(1));
-    ribbon.GetComponent<UIRect>()->Place({0.5f, 0.62f}, {Em(16), Em(4)});
+    UIImage& ribbon = UIFactory::CreatePanel(winRoot.transform(), "Content", kOrange, Em(layout.winBanner.corner));
+    ribbon.GetComponent<UIRect>()->Place(layout.winBanner.anchor, Em2(layout.winBanner.size));
     ribbon.raycastTarget = false;
-    Text(ribbon.transform(), "WinText", "You win!", Em(2.2f), {0.5f, 0.5f}, {Em(14), Em(3)});
+    Text(ribbon.transform(), "WinText", "You win!", layout.winText);
     auto& win = winRoot.gameObject().AddComponent<PopupWin>();
     win.scaleContent.Reset(&ribbon.transform());
     winRoot.gameObject().SetActive(false);
@@ -150,37 +179,42 @@ MatchHud BuildMatchHud(const Catalogue& catalogue, Transform& confettiParent) {
     // Result popup, laid out from its top: the title with the stamp's place at its right, the podium rows
     // and the player's own rank stacked below (hidden rows take no room), the button at the bottom. The
     // two background heights fit three podium rows, and for a loss the rank row too.
-    constexpr float kRowsTop = Em(3.7f), kButtonRoom = Em(3.7f);  // the button's height with its margins
-    constexpr float kRowPitch = kResultRowHeight + kResultRowSpacing;
-    constexpr float kPodiumHeight = kRowsTop + 3 * kRowPitch - kResultRowSpacing + kButtonRoom;
-    auto& result = PopupRoot<PopupResult>(root, "PopupResult", content, {Em(17), kPodiumHeight});
+    const HudBox& resultBox = layout.resultPopup;
+    const float rowsTop = Em(resultBox.top), buttonRoom = Em(resultBox.bottom);  // the button with its margins
+    const float rowHeight = Em(layout.resultRow.size.y), rowSpacing = Em(layout.resultRow.spacing);
+    const float rowPitch = rowHeight + rowSpacing;
+    const float podiumHeight = rowsTop + 3 * rowPitch - rowSpacing + buttonRoom;
+    auto& result = PopupRoot<PopupResult>(root, "PopupResult", content, {Em(resultBox.width), podiumHeight},
+                                          Em(resultBox.corner));
     result.background.Reset(content->GetComponent<UIRect>());
-    result.positions = {{kPodiumHeight, 0.f}, {kPodiumHeight + kRowPitch, 0.f}};
-    result.rowPitch = kRowPitch;
-    UIText& title = Text(content->transform(), "Title", "Result", Em(1.5f), {0.5f, 1.f}, {Em(12), Em(2)}, kOrange);
-    title.GetComponent<UIRect>()->SetAnchoredPosition({0.f, -Em(1.9f)});
-    UIRect& rowStack = PlaceRect(content->transform(), "Rows", {0.5f, 1.f}, {Em(14), 3 * kRowPitch});
+    result.positions = {{podiumHeight, 0.f}, {podiumHeight + rowPitch, 0.f}};
+    result.rowPitch = rowPitch;
+    UIText& title = Text(content->transform(), "Title", "Result", layout.resultTitle, kOrange);
+    title.GetComponent<UIRect>()->SetAnchoredPosition(Em2(layout.resultTitle.pos));
+    UIRect& rowStack = PlaceRect(content->transform(), "Rows", {0.5f, 1.f}, {Em(layout.resultRow.size.x), 3 * rowPitch});
     rowStack.pivot = {0.5f, 1.f};
-    rowStack.SetAnchoredPosition({0.f, -kRowsTop});
-    rowStack.gameObject().AddComponent<StackLayout>().spacing = kResultRowSpacing;
+    rowStack.SetAnchoredPosition({0.f, -rowsTop});
+    rowStack.gameObject().AddComponent<StackLayout>().spacing = rowSpacing;
     for (int i = 0; i < 3; ++i)
-        result.scoreResultItemUis.emplace_back(&ResultRow(rowStack.transform(), fmt::format("Row{}", i + 1)));
-    result.myRankItem.Reset(&ResultRow(rowStack.transform(), "MyRankItem"));
-    UIImage& stamp = UIFactory::CreatePanel(content->transform(), "LoseTag", Colors::clear, Em(0.4f));
-    stamp.GetComponent<UIRect>()->Place({0.8f, 1.f}, {Em(4.6f), Em(2.f)}, {0.f, -Em(1.9f)});
-    stamp.outlineWidth = Em(0.15f);
+        result.scoreResultItemUis.emplace_back(&ResultRow(rowStack.transform(), fmt::format("Row{}", i + 1), layout));
+    result.myRankItem.Reset(&ResultRow(rowStack.transform(), "MyRankItem", layout));
+    const HudBox& stampBox = layout.loseStamp;
+    UIImage& stamp = UIFactory::CreatePanel(content->transform(), "LoseTag", Colors::clear, Em(stampBox.corner));
+    stamp.GetComponent<UIRect>()->Place(stampBox.anchor, Em2(stampBox.size), Em2(stampBox.pos));
+    stamp.outlineWidth = Em(stampBox.outline);
     stamp.outlineColor = kVermillion;
     stamp.raycastTarget = false;
-    Text(stamp.transform(), "LoseText", "LOSE", Em(1.2f), {0.5f, 0.5f}, {Em(4.1f), Em(1.8f)}, kVermillion, false);
+    Text(stamp.transform(), "LoseText", "LOSE", layout.loseText, kVermillion, false);
     result.loseTag.Reset(&stamp.gameObject());
-    const glm::vec2 buttonSize{Em(9), Em(2.2f)}, buttonPos{0.f, Em(1.6f)};
+    const HudBox& buttonBox = layout.resultButton;
+    const glm::vec2 buttonSize = Em2(buttonBox.size), buttonPos = Em2(buttonBox.pos);
     Button& next = UIFactory::CreateButton(content->transform(), HudNames::kNextLevelButton, "Next level", kGreen);
-    next.GetComponent<UIRect>()->Place({0.5f, 0.f}, buttonSize, buttonPos);
+    next.GetComponent<UIRect>()->Place(buttonBox.anchor, buttonSize, buttonPos);
     next.onClick = [] {
         if (GameController* gc = Gc()) gc->NextLevel();
     };
     Button& retry = UIFactory::CreateButton(content->transform(), HudNames::kRetryButton, "Retry", kOrange);
-    retry.GetComponent<UIRect>()->Place({0.5f, 0.f}, buttonSize, buttonPos);
+    retry.GetComponent<UIRect>()->Place(buttonBox.anchor, buttonSize, buttonPos);
     retry.onClick = [] {
         if (GameController* gc = Gc()) gc->OnRestartButtonClick();
     };
@@ -206,33 +240,33 @@ MatchHud BuildMatchHud(const Catalogue& catalogue, Transform& confettiParent) {
     return hud;
 }
 
-TutorialHud BuildTutorialHud() {
+TutorialHud BuildTutorialHud(const HudLayout& layout) {
     TutorialHud hud;
     GameObject& canvas = UIFactory::CreateCanvas("GameCanvas", 10);
     hud.canvas.Reset(&canvas);
     Transform& root = canvas.transform();
-    BuildJoystick(root);
-    hud.tooHeavyText.Reset(&TooHeavy(root));
+    BuildJoystick(root, layout);
+    hud.tooHeavyText.Reset(&TooHeavy(root, layout));
 
-    UIImage& ribbon = UIFactory::CreatePanel(root, "Ribbon", kOrange, Em(0.8f));
-    ribbon.GetComponent<UIRect>()->Place({0.5f, 0.86f}, {Em(20), Em(4)});
+    UIImage& ribbon = UIFactory::CreatePanel(root, "Ribbon", kOrange, Em(layout.guideRibbon.corner));
+    ribbon.GetComponent<UIRect>()->Place(layout.guideRibbon.anchor, Em2(layout.guideRibbon.size));
     ribbon.raycastTarget = false;
-    UIText& guide = Text(ribbon.transform(), "GuideText", "", Em(0.95f), {0.5f, 0.5f}, {Em(18.5f), Em(3.4f)});
+    UIText& guide = Text(ribbon.transform(), "GuideText", "", layout.guideText);
     guide.wrap = true;
     ribbon.gameObject().SetActive(false);
     hud.ribbon.Reset(&ribbon.gameObject());
     hud.guideText.Reset(&guide);
 
-    UIRect& hand = PlaceRect(root, "HandGuide", {0.5f, 0.3f}, {Em(10), Em(5)});
-    auto& handIcon = UIFactory::CreatePanel(hand.transform(), "Hand", Colors::white, Em(1.2f));
-    handIcon.GetComponent<UIRect>()->Place({0.5f, 0.62f}, {Em(2.4f), Em(2.4f)});
+    UIRect& hand = PlaceRect(root, "HandGuide", layout.handGuide.anchor, Em2(layout.handGuide.size));
+    auto& handIcon = UIFactory::CreatePanel(hand.transform(), "Hand", Colors::white, Em(layout.handIcon.corner));
+    handIcon.GetComponent<UIRect>()->Place(layout.handIcon.anchor, Em2(layout.handIcon.size));
     handIcon.sprite = "circle";
     handIcon.raycastTarget = false;
-    Text(hand.transform(), "HandText", "Touch and drag to move", Em(0.8f), {0.5f, 0.15f}, {Em(10), Em(1.4f)});
+    Text(hand.transform(), "HandText", "Touch and drag to move", layout.handText);
     hud.handGuide.Reset(&hand.gameObject());
 
     Button& next = UIFactory::CreateButton(root, HudNames::kNextLevelButton, "Next level", kGreen);
-    next.GetComponent<UIRect>()->Place({0.5f, 0.2f}, {Em(9), Em(2.4f)});
+    next.GetComponent<UIRect>()->Place(layout.tutorialNextButton.anchor, Em2(layout.tutorialNextButton.size));
     next.onClick = [] {
         if (GameController* gc = Gc()) gc->NextLevel();
     };

@@ -3,9 +3,11 @@
 // Buttons carry clear names so a scripted player finds and presses them as a person would:
 // "ConfirmButton" (mission popup), "NextLevelButton" and "RetryButton" (result popup, and the
 // tutorial's "NextLevelButton"), "PauseButton".
+#include <optional>
 #include <string>
 
 #include "platform/core/object.h"
+#include "ui/hud_layout.h"
 
 class Catalogue;
 class PopupResult;
@@ -32,10 +34,15 @@ struct MatchHud {
     Ref<GameObject> tooHeavyText;
 };
 
+// The HUD layout of the content folder (hud.json; an empty folder: the content root's content/, as the
+// catalogue finds it); a broken file is logged naming the file and the field and stops the game as
+// broken content does, and nothing is returned.
+std::optional<HudLayout> LoadHudLayout(const std::string& contentDirectory);
+
 // The "Game" scene's canvas: level text, scoreboard, countdown, joystick, pause button, the mission
-// popup, the win banner and the result popup (all popups start hidden). confettiParent carries the
-// result popup's confetti in the world (the camera).
-MatchHud BuildMatchHud(const Catalogue& catalogue, Transform& confettiParent);
+// popup, the win banner and the result popup (all popups start hidden), placed as the layout says.
+// confettiParent carries the result popup's confetti in the world (the camera).
+MatchHud BuildMatchHud(const Catalogue& catalogue, const HudLayout& layout, Transform& confettiParent);
 
 struct TutorialHud {
     Ref<GameObject> canvas;
@@ -45,7 +52,7 @@ struct TutorialHud {
     Ref<GameObject> handGuide;
     Ref<GameObject> tooHeavyText;
 };
-TutorialHud BuildTutorialHud();
+TutorialHud BuildTutorialHud(const HudLayout& layout);
 
 // The first Button named `name` under an active object, for scripted players and tests.
 class Button;

@@ -9,7 +9,7 @@
 #include <set>
 #include <functional>
 
-#include "physics/physics_fixture.h"
+#include "physics_fixture.h"
 
 namespace {
 

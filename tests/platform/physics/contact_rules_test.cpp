@@ -1,7 +1,7 @@
 // Trigger enter and exit: who is told, when, how often, and what ends silently.
 #include <gtest/gtest.h>
 
-#include "physics/physics_fixture.h"
+#include "physics_fixture.h"
 
 using Lines = std::vector<std::string>;
 

@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "nav/nav_fixture.h"
+#include "nav_fixture.h"
 #include "platform/nav/nav_bake_job.h"
 
 namespace {

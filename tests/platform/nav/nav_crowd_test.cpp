@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "nav/nav_fixture.h"
+#include "nav_fixture.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "startup/scene_controller.h"
 #include "platform/ui/ui_factory.h"
 #include "platform/ui/ui_system.h"
-#include "sound_fixture.h"
+#include "sound/sound_fixture.h"
 #include "ui/button_sound.h"
 #include "ui/popup_settings.h"
 

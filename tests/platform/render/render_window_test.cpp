@@ -221,7 +221,9 @@ TEST(MissionPopup, ATwoDigitLevelFitsTheSentenceAtFullSize) {
     std::string error;
     ASSERT_TRUE(fonts.Load(atlas, &error)) << error;
     UIPainter painter(fonts);
-    MatchHud hud = BuildMatchHud(Catalogue{}, Engine::Get().CreateObject("Camera").transform());
+    std::optional<HudLayout> layout = LoadHudLayout("");
+    ASSERT_TRUE(layout);
+    MatchHud hud = BuildMatchHud(Catalogue{}, *layout, Engine::Get().CreateObject("Camera").transform());
     const UIText& text = *hud.missionText;
     EXPECT_FALSE(text.wrap);
     EXPECT_TRUE(text.shrinkToFit);

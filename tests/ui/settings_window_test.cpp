@@ -10,7 +10,7 @@
 #include "platform/ui/camera.h"
 #include "platform/ui/ui_factory.h"
 #include "platform/ui/ui_system.h"
-#include "sound_fixture.h"
+#include "sound/sound_fixture.h"
 #include "ui/popup_settings.h"
 
 namespace {

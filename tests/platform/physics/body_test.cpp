@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "physics/physics_fixture.h"
+#include "physics_fixture.h"
 
 namespace {
 void ExpectNear(const glm::vec3& a, const glm::vec3& b, float tol) {
