@@ -52,6 +52,10 @@ bool SetUpCrowdedMatch(MatchRunner& runner, int followers) {
     return true;
 }
 
+// One timed frame; kept out of line so that a profiler can collect the timed frames alone
+// (valgrind --toggle-collect='*TimedFrame*').
+[[gnu::noinline]] void TimedFrame(MatchRunner& runner) { runner.Step(1); }
+
 void PlayCrowdedMatch(benchmark::State& state, int followers) {
     Log::SetConsoleEnabled(false);
     std::vector<double> frameMs;
@@ -71,7 +75,7 @@ void PlayCrowdedMatch(benchmark::State& state, int followers) {
         for (int i = 0; i < frames; ++i) {
             if (i == kWarmUpFrames) allocsBefore = HeapAllocations();
             auto t0 = std::chrono::steady_clock::now();
-            runner.Step(1);
+            TimedFrame(runner);
             double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
             frameMs.push_back(ms);
             wall += ms / 1000.0;

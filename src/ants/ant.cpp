@@ -31,6 +31,11 @@ GameObject& SpawnModelUnder(const std::string& templateName, Transform& holder) 
 
 void Ant::Start() { currentLayer = gameObject().layer; }
 
+int Ant::RunParameter() {
+    static const int id = Animator::StringToHash(GameConstant::AnimatorParameter::Run);
+    return id;
+}
+
 int Ant::capacity() const {
     if (team) {
         if (Nest* nest = team->nest.get()) return nest->sugarCapacity;

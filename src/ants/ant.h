@@ -48,6 +48,8 @@ public:
     void PlayWinAnim();
 
     static constexpr int kDefaultCapacity = 10;
+    // The animator's "Run" parameter by id: followers set it every physics step.
+    static int RunParameter();
 
 protected:
     std::vector<Ref<Sugar>> _sugars;  // bottom first; the ant refers to cubes, the field owns them

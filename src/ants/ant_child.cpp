@@ -38,7 +38,7 @@ void AntChild::FixedUpdate() {
         pos = AntMotion::SmoothDamp(pos, navMeshAgent->nextPosition(), velocity, kSmoothTime, dt);
         transform().SetPosition(pos);
     }
-    if (anim) anim->SetBool(GameConstant::AnimatorParameter::Run, true);
+    if (anim) anim->SetBool(Ant::RunParameter(), true);
     FaceTarget(pos, rot);
     changeTime -= dt;
     if (changeTime <= 0.f) {
@@ -58,5 +58,5 @@ void AntChild::FaceTarget(const glm::vec3& from, const glm::quat& rotation) {
 }
 
 void AntChild::Stop() {
-    if (anim) anim->SetBool(GameConstant::AnimatorParameter::Run, false);
+    if (anim) anim->SetBool(Ant::RunParameter(), false);
 }

@@ -44,7 +44,21 @@ glm::quat TurnToward(const glm::quat& current, const glm::vec3& heading, float r
         float c = heading.z / len;  // cosine of the heading angle, from +Z toward +X
         float halfCos = std::sqrt(std::max(0.f, 0.5f * (1.f + c)));
         float halfSin = std::copysign(std::sqrt(std::max(0.f, 0.5f * (1.f - c))), heading.x);
-        return Quat::Slerp(current, glm::quat(halfCos, 0.f, halfSin, 0.f), rate * dt);
+        // A normalised blend with its weight corrected toward the spherical one (a fitted polynomial in the
+        // cosine between the two): the slerp's path to within a few thousandths of a degree, without its
+        // inverse cosine and sines.
+        glm::quat target(halfCos, 0.f, halfSin, 0.f);
+        float d = glm::dot(current, target);
+        if (d < 0.f) {
+            target = -target;
+            d = -d;
+        }
+        const float t = std::clamp(rate * dt, 0.f, 1.f);
+        const float a = 1.0904f + d * (-3.2452f + d * (3.55645f - d * 1.43519f));
+        const float b = 0.848013f + d * (-1.06021f + d * 0.215638f);
+        const float k = a * (t - 0.5f) * (t - 0.5f) + b;
+        const float u = t + t * (t - 0.5f) * (t - 1.f) * k;
+        return glm::normalize(current * (1.f - u) + target * u);
     }
     return Quat::Slerp(current, Quat::LookRotation(heading), rate * dt);
 }

@@ -23,11 +23,11 @@ void MoveScript::FixedUpdate() {
 
     Rigidbody* rb = m_Rb.get();
     if (dir == glm::vec3(0.f)) {
-        if (anim) anim->SetBool(GameConstant::AnimatorParameter::Run, false);
+        if (anim) anim->SetBool(Ant::RunParameter(), false);
         if (rb) rb->SetVelocity(glm::vec3(0.f));
         return;
     }
-    if (anim) anim->SetBool(GameConstant::AnimatorParameter::Run, true);
+    if (anim) anim->SetBool(Ant::RunParameter(), true);
     float dt = Time::deltaTime;
     glm::quat look = Quat::LookRotation(dir);
     glm::quat turned = Quat::RotateTowards(transform().rotation(), look, kTurnDegreesPerSecond * dt);

@@ -36,7 +36,7 @@ void NavHelper::FixedUpdate() {
             transform().SetPosition(
                 AntMotion::SmoothDamp(pos, navMeshAgent->nextPosition(), velocity, kSmoothTime, Time::deltaTime));
         }
-        if (anim) anim->SetBool(GameConstant::AnimatorParameter::Run, true);
+        if (anim) anim->SetBool(Ant::RunParameter(), true);
         FaceTarget();
         return;
     }
@@ -47,7 +47,7 @@ void NavHelper::FixedUpdate() {
         navMeshAgent->updatePosition = true;
     }
     StopAnim();
-    if (anim) anim->SetBool(GameConstant::AnimatorParameter::Run, false);
+    if (anim) anim->SetBool(Ant::RunParameter(), false);
     // The callback may start a new walk with a new callback; that one is cleared below and never runs.
     if (onComplete) {
         auto done = onComplete;
@@ -64,7 +64,7 @@ void NavHelper::Stop() {
 }
 
 void NavHelper::StopAnim() {
-    if (anim) anim->SetBool(GameConstant::AnimatorParameter::Run, false);
+    if (anim) anim->SetBool(Ant::RunParameter(), false);
 }
 
 void NavHelper::FaceTarget() {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <mutex>
+#include <unordered_map>
 
 #include <glm/gtc/constants.hpp>
 
@@ -112,6 +114,62 @@ int Animator::Param(std::string_view name, AnimatorParameterType type, const cha
         return -1;
     }
     return i;
+}
+
+namespace {
+struct HashNames {
+    std::mutex lock;
+    std::unordered_map<std::string, int> ids;
+    std::vector<std::string> names;
+};
+HashNames& Hashes() {
+    static HashNames h;
+    return h;
+}
+std::string NameOfHash(int id) {
+    HashNames& h = Hashes();
+    std::lock_guard<std::mutex> guard(h.lock);
+    return id >= 0 && static_cast<size_t>(id) < h.names.size() ? h.names[static_cast<size_t>(id)] : "#" + std::to_string(id);
+}
+}  // namespace
+
+int Animator::StringToHash(std::string_view name) {
+    HashNames& h = Hashes();
+    std::lock_guard<std::mutex> guard(h.lock);
+    auto [it, added] = h.ids.try_emplace(std::string(name), static_cast<int>(h.names.size()));
+    if (added) h.names.emplace_back(name);
+    return it->second;
+}
+
+int Animator::Param(int id, AnimatorParameterType type, const char* op) const {
+    if (controller_) {
+        const int i = controller_->ParameterOfHash(id);
+        if (i >= 0) {
+            auto actual = controller_->parameters[static_cast<size_t>(i)].type;
+            if (actual == type || (type == AnimatorParameterType::Bool && actual == AnimatorParameterType::Trigger)) return i;
+        }
+    }
+    return Param(NameOfHash(id), type, op);  // the same refusal and warning as by name
+}
+
+void Animator::SetBool(int id, bool value) {
+    int i = Param(id, AnimatorParameterType::Bool, "SetBool");
+    if (i >= 0) values_[static_cast<size_t>(i)].b = value;
+}
+
+void Animator::SetInteger(int id, int value) {
+    int i = Param(id, AnimatorParameterType::Int, "SetInteger");
+    if (i >= 0) values_[static_cast<size_t>(i)].i = value;
+}
+
+void Animator::SetTrigger(int id) {
+    int i = Param(id, AnimatorParameterType::Trigger, "SetTrigger");
+    if (i >= 0) values_[static_cast<size_t>(i)].b = true;
+}
+
+bool Animator::GetBool(int id) const {
+    int i = Param(id, AnimatorParameterType::Bool, "GetBool");
+    return i >= 0 && values_[static_cast<size_t>(i)].b;
 }
 
 void Animator::SetBool(std::string_view name, bool value) {

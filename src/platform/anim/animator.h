@@ -37,6 +37,14 @@ public:
     void SetController(std::shared_ptr<const AnimatorController> controller);
     const AnimatorController* controller() const { return controller_.get(); }
 
+    // A parameter name's id, the same for every animator and controller in the process: setting and
+    // reading by id skips the name lookup (ids are handed out on first use, so keep them in statics).
+    static int StringToHash(std::string_view name);
+    void SetBool(int id, bool value);
+    void SetInteger(int id, int value);
+    void SetTrigger(int id);
+    bool GetBool(int id) const;
+
     // Unknown names and wrong types are logged once per animator and change nothing.
     void SetBool(std::string_view name, bool value);
     void SetInteger(std::string_view name, int value);
@@ -93,6 +101,7 @@ private:
     };
     void AttachBehaviour(std::string_view stateName, std::unique_ptr<StateMachineBehaviour> b);
     int Param(std::string_view name, AnimatorParameterType type, const char* op) const;
+    int Param(int id, AnimatorParameterType type, const char* op) const;
     void ResetToDefaults();
     void Switch(int state, float normalizedTime, float fade);
     void RunEnterHooks();

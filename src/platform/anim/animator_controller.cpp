@@ -1,5 +1,7 @@
 #include "platform/anim/animator_controller.h"
 
+#include "platform/anim/animator.h"
+
 #include <cmath>
 #include <fstream>
 #include <initializer_list>
@@ -158,6 +160,20 @@ int AnimatorController::FindState(std::string_view stateName) const {
     for (size_t i = 0; i < states.size(); ++i)
         if (states[i].name == stateName) return static_cast<int>(i);
     return -1;
+}
+
+int AnimatorController::ParameterOfHash(int id) const {
+    if (byHash_.empty() || byHashFor_ != parameters.size()) {
+        byHash_.clear();
+        byHashFor_ = parameters.size();
+        for (size_t i = 0; i < parameters.size(); ++i) {
+            const size_t h = static_cast<size_t>(Animator::StringToHash(parameters[i].name));
+            if (byHash_.size() <= h) byHash_.resize(h + 1, -1);
+            if (byHash_[h] < 0) byHash_[h] = static_cast<int>(i);  // the first of equal names, as by name
+        }
+        if (byHash_.empty()) byHash_.push_back(-1);
+    }
+    return id >= 0 && static_cast<size_t>(id) < byHash_.size() ? byHash_[static_cast<size_t>(id)] : -1;
 }
 
 int AnimatorController::FindParameter(std::string_view parameterName) const {

@@ -79,6 +79,8 @@ public:
 
     int FindState(std::string_view stateName) const;
     int FindParameter(std::string_view parameterName) const;
+    // The parameter whose name has this Animator::StringToHash id; -1 when none has.
+    int ParameterOfHash(int id) const;
 
     // Checks a controller built in code and resolves its conditions' parameters; false with `error`.
     bool Validate(std::string& error);
@@ -89,6 +91,11 @@ public:
     static std::shared_ptr<AnimatorController> Parse(const std::string& text, const std::string& source,
                                                      std::string& error);
     static std::shared_ptr<AnimatorController> Load(const std::string& path, std::string& error);
+
+private:
+    // Parameter index by name id, worked out on the first lookup by id (and again if parameters change).
+    mutable std::vector<int> byHash_;
+    mutable size_t byHashFor_ = 0;
 };
 
 const char* PoseKindName(PoseKind kind);

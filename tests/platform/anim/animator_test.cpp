@@ -245,6 +245,42 @@ TEST(Animator, DeactivationResetsToDefaultsAndBadNamesAreLoggedOnce) {
     EXPECT_EQ(w.log.Count("without a controller"), 1);
 }
 
+// By id as by name: the same parameter under two controllers that list it at different places, the
+// same refusals and the same one warning for names they lack or types that do not fit.
+TEST(Animator, ParametersByIdActLikeByNameInEveryController) {
+    AnimWorld w;
+    std::string error;
+    auto other = AnimatorController::Parse(
+        R"({"parameters": [{"name": "atk", "type": "trigger"}, {"name": "Run", "type": "bool"}],
+            "states": [{"name": "Idle"}, {"name": "Run"}],
+            "transitions": [{"from": "Idle", "to": "Run", "conditions": [{"param": "Run", "op": "if"}]}]})",
+        "other.json", error);
+    ASSERT_TRUE(other) << error;
+    Animator& second = Engine::Get().CreateObject("second").AddComponent<Animator>();
+    second.SetController(other);
+    const int run = Animator::StringToHash("Run");
+    EXPECT_EQ(Animator::StringToHash("Run"), run);
+    EXPECT_NE(Animator::StringToHash("atk"), run);
+    for (Animator* a : {&w.anim, &second}) {
+        a->SetBool(run, true);
+        EXPECT_TRUE(a->GetBool(run));
+        EXPECT_TRUE(a->GetBool("Run"));
+    }
+    w.Step();
+    EXPECT_EQ(w.anim.currentStateName(), "Run");
+    EXPECT_EQ(second.currentStateName(), "Run");
+
+    const int missing = Animator::StringToHash("Rn");
+    w.anim.SetBool(missing, true);
+    w.anim.SetBool(missing, true);
+    w.anim.SetInteger(run, 3);
+    EXPECT_EQ(w.log.Count("parameter 'Rn' does not exist"), 1);
+    EXPECT_EQ(w.log.Count("SetInteger does not fit the parameter 'Run'"), 1);
+    w.anim.SetTrigger(Animator::StringToHash("atk"));
+    w.Step();
+    EXPECT_EQ(w.anim.currentStateName(), "Attack");
+}
+
 TEST(AnimationSystem, StepsActiveAnimatorsOnceAFrame) {
     AnimWorld w;
     auto& other = w.Spawn<Animator>("other");
