@@ -7,6 +7,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/event_stream.h"
 #include "platform/storage/settings_store.h"
+#include "zombie/civil/create.h"
 #include "zombie/civil/people.h"
 #include "zombie/core/zombie_world.h"
 #include "zombie/horde/zombie.h"
@@ -21,8 +22,6 @@ namespace {
 struct Watch {
     int frames = 0;
     int converts = 0;   // conversions seen in the event stream
-    int vanished = 0;   // civilians gone since the last frame (they leave only by conversion)
-    std::set<uint64_t> civilians;
     std::vector<std::string> events;
     std::string firstFault;
     size_t scanned = 0;
@@ -55,13 +54,16 @@ struct Watch {
                 Fault(lead->name + " counts " + std::to_string(count) + " but " +
                       std::to_string(following[&lead->transform()]) + " follow it");
         }
-        std::set<uint64_t> now;
-        for (people* c : ZombieWorld::Get().civilians.members()) now.insert(c->gameObject().id());
-        for (uint64_t id : civilians) vanished += !now.count(id);
-        civilians = std::move(now);
+        // Civilians leave only by conversion, and each is converted once.
+        int alive = 0;
+        for (GameObject* go : Engine::Get().FindGameObjectsWithTag("people")) alive += !go->destroyed();
+        int spawned = 0;
+        for (GameObject* go : Engine::Get().FindGameObjectsWithTag("Untagged"))
+            if (auto* s = go->GetComponent<create>()) spawned += s->spawned;
         for (size_t i = scanned; i < events.size(); ++i) converts += EventOf(events[i]) == "convert";
         scanned = events.size();
-        if (converts != vanished) Fault("conversions " + std::to_string(converts) + " but civilians gone " + std::to_string(vanished));
+        if (converts != spawned - alive)
+            Fault("conversions " + std::to_string(converts) + " but civilians gone " + std::to_string(spawned - alive));
     }
 };
 
@@ -147,6 +149,17 @@ TEST(CityLevel, LevelStartNamesCityAndRivalsFromDisjointNameSlices) {
         EXPECT_EQ(static_cast<int>(names.size()), c.rivals) << c.level;
         EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size()) << "names differ";
         for (const auto& n : names) EXPECT_EQ(n.find('<'), std::string::npos) << "plain names in events";
+        // Rival i draws from its own slice of the name list, b = 25 / rivals names wide.
+        static const std::vector<std::string> all = {
+            "Malcolm", "Linda", "Lily", "Joan", "Betty", "Whitney", "Charles", "Vincent", "James",
+            "Gary", "Mark", "William", "Henry", "Martin", "Bill", "Joseph", "Gigi", "Rachel",
+            "Reese", "Jennie", "Michelle", "Carmen", "Jeff", "Eric", "Jackie"};
+        const int b = 25 / c.rivals;
+        for (size_t i = 0; i < names.size(); ++i) {
+            const int at = static_cast<int>(std::find(all.begin(), all.end(), names[i]) - all.begin());
+            EXPECT_GE(at, b * static_cast<int>(i)) << names[i];
+            EXPECT_LT(at, b * static_cast<int>(i) + b) << names[i];
+        }
     }
 }
 

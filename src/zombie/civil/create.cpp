@@ -16,7 +16,8 @@ void create::FixedUpdate() {
     auto& p = createPeoplePoint[static_cast<size_t>(Random::Range(0, static_cast<int>(createPeoplePoint.size())))];
     if (!p) return;
     createPoint.Reset(&p->transform());
-    ZombieResources::Instantiate(people[static_cast<size_t>(Random::Range(0, static_cast<int>(people.size())))],
-                                 createPoint->position());
+    if (ZombieResources::Instantiate(people[static_cast<size_t>(Random::Range(0, static_cast<int>(people.size())))],
+                                     createPoint->position()))
+        ++spawned;
     timeTemp = GameNow() + createCD + Random::Range(-createCD / 3.f, createCD / 3.f);
 }

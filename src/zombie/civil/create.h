@@ -12,6 +12,7 @@ public:
     float timeTemp = 0;
     std::vector<Ref<GameObject>> createPeoplePoint;
     Ref<Transform> createPoint;
+    int spawned = 0;  // civilians made so far
 
     void Start() override;
     void FixedUpdate() override;

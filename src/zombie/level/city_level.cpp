@@ -15,6 +15,7 @@
 #include "zombie/core/zombie_resources.h"
 #include "zombie/leader/player.h"
 #include "zombie/leader/smooth_follow.h"
+#include "zombie/level/city_pilot.h"
 #include "zombie/level/game_manage.h"
 #include "zombie/misc/sound_resources.h"
 
@@ -146,6 +147,12 @@ CityRunResult RunCityHeadless(std::shared_ptr<const ZombieContent> content, cons
     EventStream::ResetHash();
     EventStream::Scene("game");
     CityObjects objs = BuildCityObjects(*content);
+    if (o.pilot) {
+        auto& pilot = Engine::Get().CreateObject("CityPilot").AddComponent<CityPilot>();
+        pilot.leader.Reset(objs.leader);
+        pilot.stick.Reset(objs.stick);
+        Engine::Get().FlushAwake();
+    }
     Ref<gameManage> gm(objs.manage);
     Ref<player> pl(objs.leader);
     const double frame = 1.0 / 50.0;

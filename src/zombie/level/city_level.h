@@ -35,6 +35,7 @@ struct CityRunOptions {
     uint64_t seed = 1;
     double maxSeconds = 600;  // game seconds
     bool untilEnd = true;     // stop once the level is won or lost
+    bool pilot = true;        // the player's leader is steered by a CityPilot; else it stands still
     std::function<void()> onFrame;  // called after every frame (tests check invariants here)
 };
 struct CityRunResult {
