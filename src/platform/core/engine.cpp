@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <utility>
 
 #include "platform/core/coroutine.h"
 #include "platform/core/log.h"
@@ -414,11 +415,15 @@ std::shared_ptr<AsyncOperation> Engine::LoadSceneAsync(const std::string& name) 
         auto prep = it->second.prepare;
         auto prog = pl.prepProgress;
         auto done = pl.prepDone;
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+        pl.prepareHere = prep;
+#else
         pl.worker = std::thread([prep, prog, done] {
             prep(*prog);
             prog->store(1.f);
             done->store(true);
         });
+#endif
     } else {
         pl.prepProgress->store(1.f);
         pl.prepDone->store(true);
@@ -433,6 +438,15 @@ void Engine::ProcessSceneLoads() {
     if (loads_.empty()) return;
     PendingLoad& pl = loads_.front();
     if (waitForSceneWork && pl.worker.joinable()) pl.worker.join();
+    if (pl.prepareHere) {
+        // The loading overlay draws one frame before the work holds the main thread.
+        if (!std::exchange(pl.prepareDue, true)) return;
+        auto prep = std::exchange(pl.prepareHere, nullptr);
+        prep(*pl.prepProgress);
+        pl.prepProgress->store(1.f);
+        pl.prepDone->store(true);
+        return;
+    }
     float p = pl.prepProgress->load();
     pl.op->progress = std::min(0.9f, 0.9f * p);
     if (!pl.prepDone->load()) return;

@@ -242,6 +242,9 @@ private:
         std::shared_ptr<std::atomic<float>> prepProgress;
         std::shared_ptr<std::atomic<bool>> prepDone;
         std::thread worker;
+        // A build without threads runs the preparation on the main thread, a frame after the request.
+        std::function<void(std::atomic<float>&)> prepareHere;
+        bool prepareDue = false;
     };
     std::vector<PendingLoad> loads_;
     std::string activeScene_;

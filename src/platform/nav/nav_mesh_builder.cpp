@@ -290,6 +290,9 @@ std::shared_ptr<NavMeshData> NavMeshBuilder::Build(const NavBuildInput& in, std:
     int threads = in.threads;
     if (threads <= 0) threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
     threads = std::clamp(threads, 1, tiles);
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    threads = 1;  // a build without threads bakes every tile here
+#endif
     std::vector<std::thread> helpers;
     for (int t = 1; t < threads; ++t) helpers.emplace_back(work);
     work();

@@ -61,6 +61,11 @@ void SdkRuntime::Async(double delay, std::function<void()> work, std::function<v
 }
 
 void SdkRuntime::RunOnWorker(std::function<void()> fn) {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    // A build without threads runs the worker's steps in place, in the order they were asked for.
+    fn();
+    return;
+#endif
     std::lock_guard lock(mutex_);
     if (!worker_.joinable()) {
         worker_ = std::thread([this] { WorkerLoop(); });

@@ -1,0 +1,215 @@
+// The program in a browser page: the native start-up with the page's options, a data folder on
+// IndexedDB, and the frame driven by the browser's animation callback instead of a blocking loop.
+#include <CLI/CLI.hpp>
+#include <SDL.h>
+#include <emscripten.h>
+#include <emscripten/html5.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <string>
+
+#include "ants/my_main_ant.h"
+#include "app/run_options.h"
+#include "app/save_controller.h"
+#include "colony/match_gate.h"
+#include "platform/ui/camera.h"
+#include "platform/ui/ui_system.h"
+#include "startup/popup_loading.h"
+#include "startup/scene_controller.h"
+#include "platform/audio/audio_system.h"
+#include "platform/core/content_dir.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/random.h"
+#include "platform/render/window.h"
+#include "platform/storage/settings_store.h"
+#include "platform/ui/ui_types.h"
+#include "scenes/ant_scenes.h"
+#include "scenes/autoplay_driver.h"
+#include "scenes/persistent_hooks.h"
+#include "scenes/persistent_scene.h"
+#include "ui/settings_scene_hook.h"
+#include "web_store_sync.h"
+
+namespace {
+// The page fills this folder from IndexedDB before the program starts (web/shell.js).
+constexpr const char* kDataDir = "/data";
+// Where the .data package puts the content root (cmake/web/WebProgram.cmake).
+constexpr const char* kContentDir = "/game";
+
+// Everything the frame callback needs between the browser's calls.
+struct WebLoop {
+    Window window;
+    AutoplayDriver autoplayer;
+    bool autoplay = false;
+    double last = 0;           // ms, the browser's clock
+    bool overlayGone = false;  // the loading overlay has faded since the last scene load
+    std::string shownScene;    // the scene whose first frame the page was told of
+
+    // Drawable pixels per CSS pixel: the capped device pixel ratio.
+    float PixelRatio() const {
+        double cssW = 0, cssH = 0;
+        emscripten_get_element_css_size("#canvas", &cssW, &cssH);
+        return cssW > 0 ? static_cast<float>(window.drawableSize().x / cssW) : 1.f;
+    }
+    // A CSS pixel is a phone's density-independent pixel, 1/160 inch; SDL reports 96 dpi per CSS pixel.
+    void FixDpi() { Screen::dpi = 160.f * PixelRatio(); }
+
+    void Frame() {
+        double now = emscripten_get_now();
+        double dt = last > 0 ? (now - last) / 1000.0 : 1.0 / 60.0;
+        last = now;
+        if (!window.PumpEvents()) {
+            emscripten_cancel_main_loop();
+            return;
+        }
+        FixDpi();
+        if (autoplay) autoplayer.Frame();
+        Engine::Get().Frame(dt);
+        window.Present();
+        EM_ASM({ Module.scFrameTime($0); }, emscripten_get_now() - now);
+        // Told once the game itself is on screen, never the loading overlay.
+        const std::string& scene = Engine::Get().activeScene();
+        if (overlayGone && scene != shownScene && scene != SceneController::SCENE_PERSISTENT) {
+            shownScene = scene;
+            EM_ASM({ Module.scFrameShown(UTF8ToString($0)); }, scene.c_str());
+        }
+    }
+};
+std::unique_ptr<WebLoop> g_loop;
+
+void Frame(void* loop) { static_cast<WebLoop*>(loop)->Frame(); }
+
+void ApplyLevelOverride(int level) {
+    auto* save = SaveController::Instance();
+    if (!save) return;
+    SaveData& d = save->GetSaveData();
+    d.level = level;
+    d.completeTutorial = true;
+    save->Save();
+}
+}  // namespace
+
+// The page's hooks: its tab hidden or shown, and sound allowed after the first touch.
+extern "C" {
+EMSCRIPTEN_KEEPALIVE void sc_web_set_hidden(int hidden) {
+    if (!g_loop) return;
+    // As a phone's app going to the background: the window pauses the game, which saves. The browser
+    // runs no frame while the tab is hidden, so the events are handled now.
+    SDL_Event e{};
+    e.type = hidden ? SDL_APP_WILLENTERBACKGROUND : SDL_APP_DIDENTERFOREGROUND;
+    SDL_PushEvent(&e);
+    g_loop->window.PumpEvents();
+    g_loop->FixDpi();
+    if (!hidden) g_loop->last = 0;  // the hidden time is no frame time
+}
+
+// What the page's tests look at: the scene and where the player's leader stands, in the world and in
+// CSS pixels from the canvas's top-left corner. The text lives until the next call.
+EMSCRIPTEN_KEEPALIVE const char* sc_web_probe() {
+    static std::string text;
+    nlohmann::json j;
+    j["scene"] = Engine::Get().activeScene();
+    if (auto* leader = Engine::Get().FindObjectOfType<MyMainAnt>()) {
+        glm::vec3 p = leader->transform().position();
+        j["leader"] = {p.x, p.y, p.z};
+        if (Camera* cam = Camera::main(); cam && g_loop) {
+            glm::vec3 s = cam->WorldToScreenPoint(p);
+            float r = g_loop->PixelRatio();
+            j["leaderOnScreen"] = {s.x / r, (static_cast<float>(Screen::height) - s.y) / r, s.z};
+        }
+    }
+    j["canPlay"] = MatchCanUpdate();
+    j["screen"] = {Screen::width, Screen::height, Screen::dpi};
+    if (auto* save = SaveController::Instance()) j["savedLevel"] = save->GetSaveData().level;
+    // The buttons a player can press now, by name, at their centres.
+    float r = g_loop ? g_loop->PixelRatio() : 1.f;
+    nlohmann::json buttons = nlohmann::json::object();
+    for (const UINode& n : UISystem::Get().nodes()) {
+        if (!n.object || !n.selectable || !n.interactable || !n.object->activeInHierarchy()) continue;
+        glm::vec2 c = n.screenRect.center();
+        buttons[n.object->name] = {c.x / r, (static_cast<float>(Screen::height) - c.y) / r};
+    }
+    j["buttons"] = buttons;
+    text = j.dump();
+    return text.c_str();
+}
+}
+
+int main(int argc, char** argv) {
+    CLI::App cli{"Sugar Colony in a browser page."};
+    cli.allow_extras();
+    bool autoplay = false, verbose = false, zombie = false;
+    uint64_t seed = 0;
+    int level = -1;
+    cli.add_option("--seed", seed, "seed of the random generator");
+    cli.add_option("--level", level, "set the saved level to N (and the tutorial done) before start-up")
+        ->check(CLI::Range(1, 100000));
+    cli.add_flag("--autoplay", autoplay, "a scripted player steers through the joystick and presses the buttons");
+    cli.add_flag("--verbose", verbose, "info lines of the engine log on the console");
+    cli.add_flag("--zombie", zombie, "start the zombie game's menu");
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        std::fprintf(stderr, "page options: %s\n", e.what());
+        return 2;
+    }
+    for (const auto& extra : cli.remaining()) std::printf("page options: %s is not an option here; ignored\n", extra.c_str());
+
+    setenv(ContentDir::kOverrideVariable, kContentDir, 1);
+    Application::persistentDataPath = kDataDir;
+    Log::SetConsoleVerbose(verbose);
+    // Each change is on IndexedDB before the game goes on: the page copies the folder after every commit.
+    if (!InstallStoreSync([] { EM_ASM({ Module.scSyncData(); }); }))
+        std::printf("the stored settings last only as long as this page\n");
+    Prefs::Open(kDataDir);
+
+    g_loop = std::make_unique<WebLoop>();
+    WindowOptions wo;
+    wo.glesOnly = true;  // WebGL 2
+    std::string error;
+    if (!g_loop->window.Open(wo, &error)) {
+        std::fprintf(stderr, "cannot draw in this page: %s\n", error.c_str());
+        EM_ASM({ Module.scFailed(UTF8ToString($0)); }, error.c_str());
+        return 1;
+    }
+    AudioSystem::Get().OpenDevice();
+
+    RunOptions::autoplay = autoplay;
+    RunOptions::seed = seed;
+    RunOptions::seeded = cli.count("--seed") > 0;
+    RunOptions::dataDir = kDataDir;
+    Random::InitState(RunOptions::seeded ? seed : static_cast<uint64_t>(std::time(nullptr)));
+    g_loop->autoplay = autoplay;
+
+    Engine& engine = Engine::Get();
+    PersistentHooks::builders.push_back(AddSoundAndSettingsToPersistent);
+    RegisterPersistentScene();
+    RegisterAntGameScenes();
+    for (const std::string& name : {SceneController::SCENE_TUTORIAL, SceneController::SCENE_GAME})
+        if (!engine.HasScene(name)) engine.RegisterScene({name, nullptr, nullptr});
+    // The zombie game registers its scenes here once it is in the tree; ?zombie then opens its menu.
+    if (zombie && !engine.HasScene("main")) std::printf("the zombie game is not in this build yet\n");
+
+    WebLoop* loop = g_loop.get();
+    engine.onSceneLoaded = [loop, level, zombie](const std::string& name) {
+        if (name == SceneController::SCENE_PERSISTENT && level > 0) ApplyLevelOverride(level);
+        if (name == SceneController::SCENE_PERSISTENT && zombie && Engine::Get().HasScene("main"))
+            Engine::Get().LoadScene("main");
+    };
+    PopupLoading::onPercent = [loop](float p) {
+        loop->overlayGone = false;
+        EM_ASM({ Module.scLoading($0); }, p);
+    };
+    PopupLoading::onFade = [loop] { loop->overlayGone = true; };
+
+    engine.LoadScene(SceneController::SCENE_PERSISTENT);
+    EM_ASM({ Module.scStarted(); });
+    // 0: the browser's animation frame paces the loop; main returns and the loop object lives on.
+    emscripten_set_main_loop_arg(Frame, loop, 0, false);
+    return 0;
+}

@@ -1,0 +1,245 @@
+#!/usr/bin/env node
+// The web build in a real browser: Debian's headless Chromium on software WebGL, driven through the
+// DevTools protocol, opening build/web from a local server.
+//   node browser_test.js BUILD_WEB_DIR            the checks; ends with "N passed, N failed, N skipped"
+//   node browser_test.js BUILD_WEB_DIR --bench    figures only (first frame, frame times, transfer sizes)
+//   node browser_test.js BUILD_WEB_DIR --screenshot FILE   a phone-sized picture of a level in play
+// SC_WEB_CHECKS=play or =save runs one of the two groups of checks.
+'use strict';
+const path = require('path');
+const fs = require('fs');
+const puppeteer = require('puppeteer-core');
+const { serve, address } = require('../../web/tools/serve.js');
+
+const argv = process.argv.slice(2);
+const root = path.resolve(argv[0] || 'build/web');
+const benchMode = argv.includes('--bench');
+const shotIndex = argv.indexOf('--screenshot');
+const chromium = process.env.SC_CHROMIUM || '/usr/bin/chromium';
+const FIRST_FRAME_LIMIT_MS = 20000;  // generous: a loaded machine; the figure is reported either way
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+async function launch() {
+  return puppeteer.launch({
+    executablePath: chromium,
+    headless: true,
+    protocolTimeout: 240000,
+    args: ['--no-sandbox', '--enable-unsafe-swiftshader', '--use-angle=swiftshader', '--ignore-gpu-blocklist',
+      '--disable-background-timer-throttling', '--disable-renderer-backgrounding', '--mute-audio'],
+  });
+}
+
+// A page of a fresh browser context (its own IndexedDB and service worker), with every console
+// error and page failure it shows collected into `errors`.
+async function openPage(browser, errors, viewport, tag) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.setViewport(viewport || { width: 540, height: 960, hasTouch: true, isMobile: true, deviceScaleFactor: 1 });
+  page.logLines = [];
+  page.on('console', (m) => {
+    page.logLines.push(m.text());
+    if (m.type() === 'error') errors.push(`${tag}: console: ${m.text()}`);
+  });
+  page.on('pageerror', (e) => errors.push(`${tag}: page error: ${e.message}`));
+  return { context, page };
+}
+
+async function probe(page) {
+  return JSON.parse(await page.evaluate(() => Module.UTF8ToString(Module._sc_web_probe())));
+}
+
+// Waits until the page announces that it drew a frame of the named scene (not the loading screen).
+async function waitForScene(page, scene, timeout) {
+  await page.waitForFunction((s) => window.scState && window.scState.scene === s, { timeout, polling: 50 }, scene);
+  return page.evaluate(() => window.scState.firstFrameMs);
+}
+
+async function waitForProbe(page, test, timeout, what) {
+  const end = Date.now() + timeout;
+  let last = null;
+  while (Date.now() < end) {
+    last = await probe(page);
+    if (test(last)) return last;
+    await sleep(200);
+  }
+  throw new Error(`timed out waiting for ${what}; last state ${JSON.stringify(last)}`);
+}
+
+// Counts the pixels of a screenshot inside a box that match a colour test, decoding it in the page.
+async function countPixels(page, box, test) {
+  const png = await page.screenshot({ encoding: 'base64' });
+  return page.evaluate(async (data, box, testSrc) => {
+    const img = new Image();
+    img.src = 'data:image/png;base64,' + data;
+    await img.decode();
+    const c = new OffscreenCanvas(img.width, img.height);
+    const g = c.getContext('2d');
+    g.drawImage(img, 0, 0);
+    const x0 = Math.max(0, Math.round(box.x)), y0 = Math.max(0, Math.round(box.y));
+    const w = Math.min(img.width - x0, Math.round(box.w)), h = Math.min(img.height - y0, Math.round(box.h));
+    const px = g.getImageData(x0, y0, w, h).data;
+    const fn = new Function('r', 'g', 'b', 'return ' + testSrc);
+    let n = 0;
+    for (let i = 0; i < px.length; i += 4) if (fn(px[i], px[i + 1], px[i + 2])) ++n;
+    return n;
+  }, png, box, test);
+}
+
+// A finger's touch: down, held for a few frames, up.
+async function touch(page, type, x, y) {
+  if (!page.touchSession) page.touchSession = await page.target().createCDPSession();
+  await page.touchSession.send('Input.dispatchTouchEvent',
+    { type, touchPoints: type === 'touchEnd' ? [] : [{ x: Math.round(x), y: Math.round(y), id: 1 }] });
+}
+
+async function tap(page, at) {
+  await touch(page, 'touchStart', at[0], at[1]);
+  await sleep(120);
+  await touch(page, 'touchEnd', 0, 0);
+}
+
+// Presses the mission's confirm button and waits for play to start.
+async function startPlay(page) {
+  for (let attempt = 0; ; ++attempt) {
+    const p = await waitForProbe(page, (s) => s.buttons && s.buttons.ConfirmButton, 20000, 'the mission popup');
+    await sleep(800);  // as a person reads it; the popup is still opening before
+    await tap(page, p.buttons.ConfirmButton);
+    try {
+      return await waitForProbe(page, (s) => s.canPlay, 8000, 'play to start');
+    } catch (e) {
+      if (attempt === 2) throw e;
+    }
+  }
+}
+
+const results = [];
+async function check(name, fn) {
+  const t0 = Date.now();
+  try {
+    const note = await fn();
+    if (note && note.skip) {
+      results.push({ name, state: 'skipped' });
+      console.log(`skip  ${name}: ${note.skip}`);
+    } else {
+      results.push({ name, state: 'passed' });
+      console.log(`ok    ${name}${note ? ': ' + note : ''} (${((Date.now() - t0) / 1000).toFixed(1)} s)`);
+    }
+  } catch (e) {
+    results.push({ name, state: 'failed' });
+    console.log(`FAIL  ${name}: ${e.message.split('\n')[0]}`);
+    if (check.page) console.log('      the page said last:\n        ' + check.page.logLines.slice(-8).join('\n        '));
+  }
+}
+
+const dist = (a, b) => Math.hypot(a[0] - b[0], a[2] - b[2]);
+
+// A level in play: first frame, the leader on screen, a touch drag that moves it, the zombie game.
+async function playChecks(url, errors) {
+  const browser = await launch();
+  try {
+    const { page } = await openPage(browser, errors, null, 'level 1');
+    let firstFrame = 0;
+    await check('a first game frame appears', async () => {
+      await page.goto(url + '?level=1&seed=5');
+      firstFrame = await waitForScene(page, 'Game', FIRST_FRAME_LIMIT_MS);
+      return `${Math.round(firstFrame)} ms after navigation`;
+    });
+    await check("a screenshot shows the player's leader", async () => {
+      const p = await startPlay(page);
+      const [x, y] = p.leaderOnScreen || [];
+      if (!(x > 0 && x < 540 && y > 0 && y < 960)) throw new Error(`the leader is off screen: ${JSON.stringify(p)}`);
+      // The player's colony wears gold: its leader's body shows as gold pixels where the probe puts it.
+      const gold = await countPixels(page, { x: x - 40, y: y - 50, w: 80, h: 80 }, 'r > 170 && g > 110 && g < 215 && b < 90 && r - b > 110');
+      if (gold < 40) throw new Error(`only ${gold} gold pixels around the leader at ${Math.round(x)},${Math.round(y)}`);
+      return `${gold} gold pixels at ${Math.round(x)},${Math.round(y)}`;
+    });
+    await check('a touch drag moves the leader', async () => {
+      const before = (await probe(page)).leader;
+      await touch(page, 'touchStart', 270, 760);
+      for (let i = 1; i <= 10; ++i) { await touch(page, 'touchMove', 270, 760 - 8 * i); await sleep(30); }
+      for (let i = 0; i < 30; ++i) { await touch(page, 'touchMove', 270 + (i % 2), 680); await sleep(50); }
+      const during = (await probe(page)).leader;
+      await touch(page, 'touchEnd', 0, 0);
+      const moved = dist(before, during);
+      if (!(moved > 1)) throw new Error(`the leader moved ${moved.toFixed(2)} units (from ${before} to ${during})`);
+      return `${moved.toFixed(1)} world units`;
+    });
+    await check("the zombie game's menu opens with ?zombie", async () => {
+      const { page: z } = await openPage(browser, errors, null, 'zombie');
+      await z.goto(url + '?zombie');
+      await z.waitForFunction(() => window.scState && window.scState.started, { timeout: 20000 });
+      await sleep(500);
+      if (z.logLines.some((l) => l.includes('the zombie game is not in this build yet')))
+        return { skip: 'the program has no zombie game to start yet' };
+      await waitForScene(z, 'main', 20000);
+      return '';
+    });
+  } finally {
+    await browser.close();
+  }
+}
+
+// ?autoplay plays the tutorial and level 1; a reload right after the win starts at level 2 (the save is
+// on IndexedDB), and with the server gone a reload still plays (the service worker's copy).
+async function saveChecks(url, server, errors) {
+  const browser = await launch();
+  try {
+    const { page } = await openPage(browser, errors, null, 'autoplay');
+    check.page = page;
+    await check('?autoplay plays the tutorial and level 1; a reload starts at level 2', async () => {
+      await page.goto(url + '?autoplay&seed=3');
+      await waitForScene(page, 'Tutorial', FIRST_FRAME_LIMIT_MS);
+      await waitForProbe(page, (s) => s.savedLevel >= 2, 240000, 'level 1 to be won');
+      // At once, as a player closing the tab right after the win would.
+      await page.goto(url);
+      await waitForScene(page, 'Game', FIRST_FRAME_LIMIT_MS);
+      const p = await probe(page);
+      if (p.savedLevel !== 2) throw new Error(`after the reload the saved level is ${p.savedLevel}`);
+      return 'level 2 after the reload';
+    });
+    await check('with the network off, a reload still plays', async () => {
+      await page.evaluate(() => navigator.serviceWorker.ready);
+      await page.waitForFunction(() => navigator.serviceWorker.controller, { timeout: 20000 });
+      server.closeAllConnections();
+      await new Promise((r) => server.close(r));
+      await page.setOfflineMode(true);
+      await page.reload();
+      await waitForScene(page, 'Game', FIRST_FRAME_LIMIT_MS);
+      return 'served by the service worker';
+    });
+  } finally {
+    await browser.close();
+  }
+}
+
+async function main() {
+  if (!fs.existsSync(path.join(root, 'index.html'))) throw new Error(`no web build in ${root} (scripts/build-web)`);
+  if (benchMode) return require('./bench.js').run(root, { launch, openPage, probe, waitForScene, startPlay, sleep });
+  if (shotIndex >= 0) return require('./bench.js').screenshot(root, argv[shotIndex + 1], { launch, openPage, probe, waitForScene, startPlay, sleep });
+  const server = await serve(root);
+  const url = address(server);
+  const errors = [];
+  const started = Date.now();
+  // The two groups run in their own browsers at once: the autoplay match takes most of the time.
+  const [a, b] = await Promise.allSettled([process.env.SC_WEB_CHECKS === "save" ? null : playChecks(url, errors), process.env.SC_WEB_CHECKS === "play" ? null : saveChecks(url, server, errors)]);
+  for (const r of [a, b]) if (r.status === 'rejected') {
+    results.push({ name: 'browser', state: 'failed' });
+    console.log(`FAIL  browser: ${r.reason && r.reason.message}`);
+  }
+  if (server.listening) server.close();
+  await check('the console shows no error', async () => {
+    if (errors.length) throw new Error(`${errors.length} errors, the first: ${errors[0]}`);
+    return '';
+  });
+  const n = (s) => results.filter((r) => r.state === s).length;
+  console.log(`browser checks took ${((Date.now() - started) / 1000).toFixed(0)} s`);
+  console.log(`${n('passed')} passed, ${n('failed')} failed, ${n('skipped')} skipped`);
+  process.exitCode = n('failed') ? 1 : 0;
+}
+
+main().catch((e) => {
+  console.log(`FAIL  ${e.message}`);
+  console.log('0 passed, 1 failed');
+  process.exitCode = 1;
+});
