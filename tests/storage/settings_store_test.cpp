@@ -370,6 +370,11 @@ TEST(SettingsStore, ALockedStoreIsReadAndWrittenOnceTheLockGoes) {
 
 // With no file descriptors left nothing can be read; the file must survive untouched, not be replaced.
 TEST(SettingsStore, NoFileDescriptorsLeftKeepsTheFileAndWritesNothingToIt) {
+#if defined(__SANITIZE_ADDRESS__)
+    // UBSan's type checks open a pipe to probe memory; with every descriptor taken they report
+    // false faults. The plain pass runs this case.
+    GTEST_SKIP() << "the sanitizers' runtime needs file descriptors of its own";
+#endif
     TempDir dir;
     {
         auto store = SettingsStore::OpenFile(dir.db());
