@@ -49,7 +49,9 @@ ContentLookup ContentDir::Locate(const fs::path& programDir, std::string_view ov
     for (int up = 0; up <= kFoldersAbove; ++up) {
         fs::path candidate = dir / kShareFolder;
         tried.push_back(candidate.string());
-        if (fs::exists(candidate, ec)) {
+        // An entry that is there but cannot be looked at (a link loop, a folder without search permission on
+        // the way) is named with the reason rather than passed over for a folder further up.
+        if (fs::exists(candidate, ec) || ec) {
             if (std::string why = WhyUnreadable(candidate); !why.empty())
                 return Failed(fmt::format("the content folder {} {}", candidate.string(), why));
             return {candidate, {}};

@@ -116,6 +116,18 @@ TEST(ContentDir, LocatesTheNearestShareFolderOrTheOverride) {
     }
 }
 
+TEST(ContentDir, AShareEntryThatCannotBeLookedAtIsNamedNotPassedOver) {
+    Tree tree;
+    tree.Folder("usr/bin");
+    tree.Folder("usr/share");
+    tree.Folder("share/sugarcolony");  // further up: must not be taken instead
+    fs::create_symlink("sugarcolony", tree / "usr/share/sugarcolony");  // a link to itself
+    ContentLookup got = ContentDir::Locate(tree / "usr/bin", "");
+    EXPECT_FALSE(got);
+    EXPECT_NE(got.error.find((tree / "usr/share/sugarcolony").string()), std::string::npos) << got.error;
+    EXPECT_NE(got.error.find("cannot be reached"), std::string::npos) << got.error;
+}
+
 TEST(ContentDir, AnUnreadableFolderIsNamedNotEntered) {
     if (::geteuid() == 0) GTEST_SKIP() << "root reads every folder";
     Tree tree;
