@@ -162,6 +162,7 @@ void Engine::Destroy(Component& c) {
         return;
     }
     c.life_.Kill();
+    c.gameObject().TouchComponents();
     destroyComponentQueue_.push_back(&c);
 }
 
@@ -376,9 +377,10 @@ void Engine::ProcessDestroyQueue() {
     for (auto& l : hookLists_) std::erase_if(l, dead);
     std::erase_if(unstarted_, dead);
     for (Component* c : doomedComponents) {
-        auto& comps = c->gameObject().components_;
-        if (c->gameObject().destroyed()) continue;  // goes with its object
-        std::erase_if(comps, [&](const std::unique_ptr<Component>& p) { return p.get() == c; });
+        GameObject& owner = c->gameObject();
+        if (owner.destroyed()) continue;  // goes with its object
+        std::erase_if(owner.components_, [&](const std::unique_ptr<Component>& p) { return p.get() == c; });
+        owner.TouchComponents();
     }
     for (GameObject* g : doomed) {
         Transform& t = g->transform();

@@ -199,7 +199,10 @@ glm::vec3 ClampMagnitude(const glm::vec3& v, float maxLength) {
 
 // ---- GameObject
 
-GameObject::GameObject(std::string n) : name(std::move(n)) { transform_.go_ = this; }
+GameObject::GameObject(std::string n) : name(std::move(n)) {
+    transform_.go_ = this;
+    TouchComponents();
+}
 
 GameObject::~GameObject() {
     // Components go first (in reverse), so their destructors may still read the object.
@@ -210,6 +213,7 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
     c->go_ = this;
     Component* raw = c.get();
     components_.push_back(std::move(c));
+    TouchComponents();
     if (auto* b = dynamic_cast<Behaviour*>(raw)) {
         raw->behaviour_ = b;
         b->order_ = (id_ << 16) | (components_.size() & 0xffff);

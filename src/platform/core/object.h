@@ -236,11 +236,15 @@ public:
         return nullptr;
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // Changes whenever a component is added or destroyed, and no two objects share one: a system may
+    // keep what it found among the components until this changes.
+    uint64_t componentsStamp() const { return componentsStamp_; }
 
 private:
     friend class Engine;
     friend class Transform;
     explicit GameObject(std::string n);
+    void TouchComponents() { componentsStamp_ = ++lastComponentsStamp_; }
     void Attach(std::unique_ptr<Component> c);
     void RefreshActive(bool parentActive);
 
@@ -248,6 +252,8 @@ private:
     std::vector<std::unique_ptr<Component>> components_;
     LifeToken life_;
     uint64_t id_ = 0;
+    uint64_t componentsStamp_ = 0;
+    static inline uint64_t lastComponentsStamp_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool dontDestroyOnLoad_ = false;

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "platform/render/shader_sources.h"
+
 namespace gl {
 std::string GlslHeader(bool es) {
     return es ? "#version 300 es\nprecision highp float;\nprecision mediump int;\n" : "#version 330 core\n";
@@ -28,11 +30,11 @@ GLuint Compile(GLenum stage, const std::string& src, std::string* error) {
 }
 }  // namespace
 
-GLuint BuildProgram(bool es, const char* vertexBody, const char* fragmentBody, std::string* error) {
+GLuint BuildProgram(bool es, std::string_view vertexBody, std::string_view fragmentBody, std::string* error) {
     std::string head = GlslHeader(es);
-    GLuint vs = Compile(GL_VERTEX_SHADER, head + vertexBody, error);
+    GLuint vs = Compile(GL_VERTEX_SHADER, head + std::string(vertexBody), error);
     if (!vs) return 0;
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, head + fragmentBody, error);
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, head + std::string(fragmentBody), error);
     if (!fs) {
         glDeleteShader(vs);
         return 0;
@@ -78,5 +80,23 @@ void DrawArrays(GLenum mode, GLint first, GLsizei count) {
     auto& s = Stats();
     ++s.drawCalls;
     if (mode == GL_TRIANGLES) s.triangles += count / 3;
+}
+
+void InstanceAttrib(GLuint index, GLint size, GLsizei stride, size_t offset) {
+    glEnableVertexAttribArray(index);
+    glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset));
+    glVertexAttribDivisor(index, 1);
+}
+
+GLuint BuildShaderProgram(bool es, std::string_view vertexFile, std::string_view fragmentFile, std::string* error) {
+    for (std::string_view file : {vertexFile, fragmentFile})
+        if (ShaderSource(file).empty()) {
+            if (error) *error = "no built-in shader " + std::string(file);
+            return 0;
+        }
+    std::string stageError;
+    GLuint prog = BuildProgram(es, ShaderSource(vertexFile), ShaderSource(fragmentFile), &stageError);
+    if (!prog && error) *error = std::string(vertexFile) + " + " + std::string(fragmentFile) + ": " + stageError;
+    return prog;
 }
 }  // namespace gl

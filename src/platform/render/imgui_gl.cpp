@@ -7,31 +7,8 @@
 
 #include "platform/render/gl_util.h"
 
-namespace {
-const char* kVS = R"(
-layout(location = 0) in vec2 a_pos;
-layout(location = 1) in vec2 a_uv;
-layout(location = 2) in vec4 a_col;
-uniform mat4 u_proj;
-out vec2 v_uv;
-out vec4 v_col;
-void main() {
-    v_uv = a_uv;
-    v_col = a_col;
-    gl_Position = u_proj * vec4(a_pos, 0.0, 1.0);
-}
-)";
-const char* kFS = R"(
-in vec2 v_uv;
-in vec4 v_col;
-uniform sampler2D u_tex;
-out vec4 o_color;
-void main() { o_color = v_col * texture(u_tex, v_uv); }
-)";
-}  // namespace
-
 bool ImGuiGL::Init(bool es, std::string* error) {
-    program_ = gl::BuildProgram(es, kVS, kFS, error);
+    program_ = gl::BuildShaderProgram(es, "ui.vert", "ui.frag", error);
     if (!program_) return false;
     uProj_ = glGetUniformLocation(program_, "u_proj");
     uTex_ = glGetUniformLocation(program_, "u_tex");

@@ -6,8 +6,28 @@
 #include "platform/ui/slider.h"
 
 namespace {
-float ZRotation(const glm::quat& q) { return glm::eulerAngles(q).z; }
+// eulerAngles(q).z without the other two angles, and without the arc tangent for an unturned element.
+float ZRotation(const glm::quat& q) { return q.x == 0 && q.y == 0 && q.z == 0 && q.w > 0 ? 0.f : glm::roll(q); }
 }  // namespace
+
+const UISystem::NodeParts& UISystem::PartsOf(const GameObject& go, size_t node) {
+    if (node >= parts_.size()) parts_.resize(node + 1);
+    NodeParts& p = parts_[node];
+    if (p.object == &go && p.stamp == go.componentsStamp()) return p;
+    p = NodeParts{&go, go.componentsStamp()};
+    for (auto& comp : go.components()) {
+        Component* c = comp.get();
+        if (c->destroyed()) continue;
+        if (!p.rect) p.rect = dynamic_cast<UIRect*>(c);
+        if (!p.image) p.image = dynamic_cast<UIImage*>(c);
+        if (!p.text) p.text = dynamic_cast<UIText*>(c);
+        if (!p.group) p.group = dynamic_cast<CanvasGroup*>(c);
+        if (!p.selectable) p.selectable = dynamic_cast<Selectable*>(c);
+        if (!p.slider) p.slider = dynamic_cast<Slider*>(c);
+    }
+    p.button = dynamic_cast<Button*>(p.selectable);
+    return p;
+}
 
 void UISystem::UpdateLayout(glm::vec2 screen) {
     ++layoutPass_;
@@ -22,8 +42,10 @@ void UISystem::UpdateLayout(glm::vec2 screen) {
         if (p && p->gameObject().GetComponentInParent<Canvas>()) continue;
         order_.push_back(c);
     }
-    std::stable_sort(order_.begin(), order_.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    // Stable by sorting order: a handful of canvases, sorted in place without a buffer.
+    for (size_t i = 1; i < order_.size(); ++i)
+        for (size_t j = i; j > 0 && order_[j]->sortingOrder < order_[j - 1]->sortingOrder; --j)
+            std::swap(order_[j], order_[j - 1]);
 
     for (size_t ci = 0; ci < order_.size(); ++ci) {
         Canvas& c = *order_[ci];
@@ -32,14 +54,15 @@ void UISystem::UpdateLayout(glm::vec2 screen) {
         GameObject& go = c.gameObject();
         UINode root;
         root.object = &go;
-        root.rect = go.GetComponent<UIRect>();
-        root.image = go.GetComponent<UIImage>();
-        root.text = go.GetComponent<UIText>();
-        root.selectable = go.GetComponent<Selectable>();
+        const NodeParts& parts = PartsOf(go, nodes_.size());
+        root.rect = parts.rect;
+        root.image = parts.image;
+        root.text = parts.text;
+        root.selectable = parts.selectable;
         root.screenRect = {0, 0, screen.x, screen.y};
         root.scale = {s, s};
         root.canvas = static_cast<int>(ci);
-        if (auto* g = go.GetComponent<CanvasGroup>()) {
+        if (CanvasGroup* g = parts.group) {
             root.alpha = g->alpha;
             root.interactable = g->interactable;
             root.blocksRaycasts = g->blocksRaycasts;
@@ -67,18 +90,14 @@ void UISystem::LayoutChildren(Transform& parent, int parentNode, const Rect& P, 
         if (go.destroyed() || !go.activeSelf()) continue;
         UINode n;
         n.object = &go;
-        CanvasGroup* group = nullptr;
-        Slider* slider = nullptr;
-        for (auto& comp : go.components()) {
-            Component* c = comp.get();
-            if (c->destroyed()) continue;
-            if (!n.rect) n.rect = dynamic_cast<UIRect*>(c);
-            if (!n.image) n.image = dynamic_cast<UIImage*>(c);
-            if (!n.text) n.text = dynamic_cast<UIText*>(c);
-            if (!group) group = dynamic_cast<CanvasGroup*>(c);
-            if (!n.selectable) n.selectable = dynamic_cast<Selectable*>(c);
-            if (!slider) slider = dynamic_cast<Slider*>(c);
-        }
+        const NodeParts& parts = PartsOf(go, nodes_.size());
+        n.rect = parts.rect;
+        n.image = parts.image;
+        n.text = parts.text;
+        n.selectable = parts.selectable;
+        CanvasGroup* group = parts.group;
+        Slider* slider = parts.slider;
+        Button* button = parts.button;
         // The fill follows the value before the children are placed.
         if (slider) slider->UpdateVisuals();
 
@@ -97,7 +116,7 @@ void UISystem::LayoutChildren(Transform& parent, int parentNode, const Rect& P, 
             pivotPos = r.center();
         }
         glm::vec2 k{ch->localScale().x, ch->localScale().y};
-        if (auto* b = dynamic_cast<Button*>(n.selectable); b && b->pressed() && b->IsInteractable()) k *= b->pressedScale;
+        if (button && button->pressed() && button->IsInteractable()) k *= button->pressedScale;
         glm::vec2 o = origin + scale * pivotPos * (glm::vec2(1) - k);
         glm::vec2 s = scale * k;
         glm::vec2 mn = o + s * r.min();

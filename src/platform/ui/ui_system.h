@@ -87,10 +87,25 @@ private:
                         glm::vec2 scale, float rotation, float alpha, bool interactable, bool blocks, int canvas,
                         int depth);
     int topmostNode(glm::vec2 screen) const;
+    // The UI components of the object at a place in the node list, found once and kept until another
+    // object takes that place or the object's components change.
+    struct NodeParts {
+        const GameObject* object = nullptr;
+        uint64_t stamp = 0;
+        UIRect* rect = nullptr;
+        UIImage* image = nullptr;
+        UIText* text = nullptr;
+        CanvasGroup* group = nullptr;
+        Selectable* selectable = nullptr;
+        Slider* slider = nullptr;
+        Button* button = nullptr;
+    };
+    const NodeParts& PartsOf(const GameObject& go, size_t node);
 
     std::vector<Ref<Canvas>> canvases_;
     std::vector<Canvas*> order_;
     std::vector<UINode> nodes_;
+    std::vector<NodeParts> parts_;  // by node index of the last pass
     std::vector<GuiCommand> gui_;
     Ref<Selectable> pressed_;
     bool pressBlocked_ = false;

@@ -219,3 +219,22 @@ TEST_F(UILayout, EveryFrameLaysTheTreeOutWithoutAWindow) {
     Engine::Get().Frame(1.0 / 60);
     ExpectRect(r.screenRect, 270, 455, 100, 50);
 }
+
+// The layout keeps what it found on each object only until the object's components change.
+TEST_F(UILayout, ComponentsAddedOrDestroyedBetweenFramesShowInTheNextLayout) {
+    GameObject& canvas = UIFactory::CreateCanvas("C");
+    UIRect& r = UIFactory::CreateRect(canvas.transform(), "E");
+    r.Place({0.5f, 0.5f}, {200, 100});
+    Engine::Get().Frame(1.0 / 60);
+    ASSERT_NE(UISystem::Get().FindNode(r.gameObject()), nullptr);
+    EXPECT_EQ(UISystem::Get().FindNode(r.gameObject())->image, nullptr);
+    UIImage& image = r.gameObject().AddComponent<UIImage>();
+    Engine::Get().Frame(1.0 / 60);
+    EXPECT_EQ(UISystem::Get().FindNode(r.gameObject())->image, &image);
+    EXPECT_EQ(UISystem::Get().RaycastTarget({270, 480}), &r.gameObject());
+    Destroy(image);
+    UISystem::Get().UpdateLayout();  // the same frame: the image reads as gone at once
+    EXPECT_EQ(UISystem::Get().FindNode(r.gameObject())->image, nullptr);
+    Engine::Get().Frame(1.0 / 60);
+    EXPECT_EQ(UISystem::Get().RaycastTarget({270, 480}), nullptr);
+}
