@@ -2,6 +2,7 @@
 
 #include "app/event_system_service_static.h"
 #include "app/fb_utils.h"
+#include "app/singleton.h"
 #include "support/test_world.h"
 
 namespace {
@@ -107,3 +108,27 @@ TEST(FBUtils, PicksAreDistinctAndIsMeIsThePlayerOnly) {
     for (F f : {F::NONE, F::TEAM_2, F::TEAM_10}) EXPECT_FALSE(FBUtils::IsMe(f));
 }
 }  // namespace
+
+namespace {
+struct Keeper : Singleton<Keeper> {};
+}  // namespace
+
+// What a test fixture or the balance lab relies on: one call leaves no listener and no singleton of the
+// last world behind.
+TEST(CleanWorld, ResetAllForgetsTheBusListenersAndTheSingletons) {
+    std::vector<std::string> calls;
+    {
+        TestWorld world;
+        auto& l = world.Spawn<Listener>("old");
+        l.calls = &calls;
+        l.id = "old";
+        EventSystemServiceStatic::AddListener(&l, "ping", &Listener::OnPing);
+        auto& keeper = world.Spawn<Keeper>("keeper");
+        ASSERT_EQ(Keeper::Instance(), &keeper);
+        ASSERT_EQ(EventSystemServiceStatic::Count("ping"), 1);
+    }
+    EXPECT_EQ(EventSystemServiceStatic::Count("ping"), -1);  // no list at all
+    EventSystemServiceStatic::DispatchAll("ping");
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(Keeper::Instance(), nullptr);
+}

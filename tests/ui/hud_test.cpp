@@ -2,6 +2,7 @@
 #include <set>
 
 #include "support/match_world.h"
+#include "support/test_world.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/ui_image.h"
@@ -80,7 +81,7 @@ TEST(ScoreBoardRows, ABarTweenRestartsFromWhereItIs) {
 }
 
 TEST(ResultRows, RowsWithoutTextsFillWhatTheyHave) {
-    Engine::Reset();
+    TestWorld world;
     auto& go = Engine::Get().CreateObject("Row");
     auto& row = go.AddComponent<ScoreResultItemUI>();
     row.Load("Ants", 2);  // neither text: nothing to fill, no failure
@@ -88,11 +89,10 @@ TEST(ResultRows, RowsWithoutTextsFillWhatTheyHave) {
     row.rankText.Reset(&rank);
     row.Load("Ants", 2);
     EXPECT_EQ(rank.text, "#2");
-    Engine::Reset();
 }
 
 TEST(Popups, ScaleInRunsOnRealTimeAndRestartsOnReopen) {
-    Engine::Reset();
+    TestWorld world;
     auto& root = Engine::Get().CreateObject("Popup");
     auto& content = Engine::Get().CreateObject("Content", &root.transform());
     auto& popup = root.AddComponent<BasePopup>();
@@ -107,6 +107,4 @@ TEST(Popups, ScaleInRunsOnRealTimeAndRestartsOnReopen) {
     popup.Hide();
     popup.Show();
     EXPECT_EQ(content.transform().localScale(), glm::vec3(0.f));
-    Time::timeScale = 1;
-    Engine::Reset();
 }

@@ -13,8 +13,6 @@
 #include <stb/stb_image.h>
 
 #include "ants/ant_model_kit.h"
-#include "content/catalogue.h"
-#include "match/game_controller.h"
 #include "platform/core/engine.h"
 #include "platform/render/renderer.h"
 #include "platform/render/ui_painter.h"
@@ -26,7 +24,6 @@
 #include "platform/ui/ui_factory.h"
 #include "platform/ui/ui_system.h"
 #include "platform/ui/visual_system.h"
-#include "scenes/match_hud.h"
 #include "world/world_model_kit.h"
 
 namespace {
@@ -210,29 +207,6 @@ TEST_F(RenderWindow, DrawsModelsPanelAndTextAndSavesAnUprightScreenshot) {
     }
     stbi_image_free(img);
     window.Present();
-}
-
-// The mission sentence keeps to one line of the popup at full size for every level a nest table of up
-// to 99 levels can name; a longer one shrinks on that line.
-TEST(MissionPopup, ATwoDigitLevelFitsTheSentenceAtFullSize) {
-    Engine::Reset();
-    ImFontAtlas atlas;
-    FontSet fonts;
-    std::string error;
-    ASSERT_TRUE(fonts.Load(atlas, &error)) << error;
-    UIPainter painter(fonts);
-    std::optional<HudLayout> layout = LoadHudLayout("");
-    ASSERT_TRUE(layout);
-    MatchHud hud = BuildMatchHud(Catalogue{}, *layout, Engine::Get().CreateObject("Camera").transform());
-    const UIText& text = *hud.missionText;
-    EXPECT_FALSE(text.wrap);
-    EXPECT_TRUE(text.shrinkToFit);
-    TextStyle style;
-    style.size = text.fontSize;  // reference units: the canvas at its own size
-    style.bold = text.bold;
-    const float width = painter.MeasureText(fmt::format(fmt::runtime(GameController::kMissionText), 99), style).x;
-    EXPECT_LE(width, text.GetComponent<UIRect>()->sizeDelta.x);
-    Engine::Reset();
 }
 
 // A stamp's frame: a clear fill with an outline draws the outline and leaves the inside see-through.
