@@ -46,27 +46,43 @@ struct FetchResult {
     std::map<std::string, std::string> values;
 };
 
-FetchResult ReadRemoteDocument(const std::string& source, const std::string& dataDir) {
-    FetchResult r;
+// What a fetch brought back, before it is read: filled on the work thread, which does not log.
+struct RawDocument {
+    std::string name;
+    bool missing = false;
+    std::string fetchError;  // the network fetch failed
     JsonInput::Result doc;
-    std::string name = source;
+};
+
+RawDocument FetchRemoteDocument(const std::string& source, const std::string& dataDir) {
+    RawDocument raw;
+    raw.name = source;
     if (IsHttpUrl(source)) {
         auto got = FetchLoopback(source, kRemoteDocCap);
-        if (!got.ok) {
-            Log::Error("{}remote configuration fetch from {} failed: {}", kTag, source, got.error);
-            return r;
-        }
-        doc = JsonInput::Parse(got.body, source, kRemoteDocCap);
-    } else {
-        std::filesystem::path p(source);
-        if (p.is_relative()) p = std::filesystem::path(dataDir) / p;
-        name = p.string();
-        doc = JsonInput::ReadFile(name, kRemoteDocCap);
-        if (doc.missing()) {
-            Log::Warning("{}no remote configuration document at {}", kTag, name);
-            return r;
-        }
+        if (!got.ok) raw.fetchError = got.error;
+        else raw.doc = JsonInput::Parse(got.body, source, kRemoteDocCap);
+        return raw;
     }
+    std::filesystem::path p(source);
+    if (p.is_relative()) p = std::filesystem::path(dataDir) / p;
+    raw.name = p.string();
+    raw.doc = JsonInput::ReadFile(raw.name, kRemoteDocCap);
+    raw.missing = raw.doc.missing();
+    return raw;
+}
+
+FetchResult ReadRemoteDocument(const RawDocument& raw) {
+    FetchResult r;
+    const std::string& name = raw.name;
+    if (!raw.fetchError.empty()) {
+        Log::Error("{}remote configuration fetch from {} failed: {}", kTag, name, raw.fetchError);
+        return r;
+    }
+    if (raw.missing) {
+        Log::Warning("{}no remote configuration document at {}", kTag, name);
+        return r;
+    }
+    const JsonInput::Result& doc = raw.doc;
     if (!doc.ok) {
         Log::Error("{}remote configuration: {}", kTag, doc.error);
         return r;
@@ -156,7 +172,7 @@ SdkTask<SdkUnit> CloudRemoteConfig::SetDefaultsAsync(const std::map<std::string,
 void CloudRemoteConfig::FetchInto(SdkTask<bool> task, bool activate) {
     CloudSettings settings = CloudSdk::Instance().settings();
     std::string dataDir = Application::persistentDataPath;
-    auto result = std::make_shared<FetchResult>();
+    auto raw = std::make_shared<RawDocument>();
     {
         std::lock_guard lock(mutex_);
         ++fetches_;
@@ -164,8 +180,9 @@ void CloudRemoteConfig::FetchInto(SdkTask<bool> task, bool activate) {
     SdkRuntime& rt = SdkRuntime::Get();
     rt.Async(
         settings.fetchDelay,
-        [result, source = settings.remoteConfigSource, dataDir] { *result = ReadRemoteDocument(source, dataDir); },
-        [this, result, task, activate]() mutable {
+        [raw, source = settings.remoteConfigSource, dataDir] { *raw = FetchRemoteDocument(source, dataDir); },
+        [this, raw, task, activate]() mutable {
+            auto result = std::make_shared<FetchResult>(ReadRemoteDocument(*raw));
             if (result->ok) {
                 std::lock_guard lock(mutex_);
                 fetched_ = result->values;
