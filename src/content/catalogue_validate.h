@@ -11,7 +11,7 @@
 
 #include "content/catalogue.h"
 #include "content/content_files.h"
-#include "content/json_reader.h"
+#include "platform/storage/json_reader.h"
 
 namespace CatalogueChecks {
 inline constexpr int kMaxNestLevels = 1000;

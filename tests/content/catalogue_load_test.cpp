@@ -7,7 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "content/catalogue.h"
-#include "content/json_reader.h"
+#include "content/content_files.h"
+#include "platform/storage/json_reader.h"
 #include "content_fixture.h"
 
 using json = nlohmann::json;

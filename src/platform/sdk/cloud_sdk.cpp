@@ -8,6 +8,7 @@
 #include "platform/core/log.h"
 #include "platform/sdk/loopback_http.h"
 #include "platform/storage/json_input.h"
+#include "platform/storage/json_reader.h"
 
 namespace {
 constexpr const char* kTag = "[CloudSdk] ";
@@ -128,18 +129,20 @@ CloudSettings CloudSettings::FromFile(const std::string& path) {
         Log::Error("{}{}; using the default cloud settings", kTag, doc.error);
         return s;
     }
-    JsonFields f(doc.value, path, kTag);
-    if (!f.isObject()) {
+    JsonReader r = JsonReader::Logging(path, kTag);
+    const nlohmann::json& d = doc.value;
+    if (!d.is_object()) {
         Log::Error("{}{}: must hold one JSON object; using the default cloud settings", kTag, path);
         return s;
     }
-    f.Number("dependency_delay", s.dependencyDelay, 0.0, 3600.0);
+    r.Number(d, "", "dependency_delay", s.dependencyDelay, 0.0, 3600.0, false);
     std::string status;
-    if (f.String("dependency_status", status, 64) && !DependencyStatusFromName(status, s.dependencyStatus))
-        f.Fail("dependency_status", "names no dependency status");
-    f.Number("fetch_delay", s.fetchDelay, 0.0, 3600.0);
-    f.String("remote_config", s.remoteConfigSource, 2048);
-    f.Number("token_delay", s.tokenDelay, 0.0, 3600.0);
+    if (r.Find(d, "", "dependency_status", false) && r.String(d, "", "dependency_status", status, false, 64) &&
+        !DependencyStatusFromName(status, s.dependencyStatus))
+        r.Error("dependency_status", "names no dependency status");
+    r.Number(d, "", "fetch_delay", s.fetchDelay, 0.0, 3600.0, false);
+    r.String(d, "", "remote_config", s.remoteConfigSource, false, 2048);
+    r.Number(d, "", "token_delay", s.tokenDelay, 0.0, 3600.0, false);
     return s;
 }
 
