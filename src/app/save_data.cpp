@@ -1,9 +1,13 @@
 #include "app/save_data.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <string_view>
+#include <tuple>
 
 #include "app/game_constant.h"
 #include "platform/storage/json_input.h"
+#include "platform/storage/json_reader.h"
 
 using json = nlohmann::json;
 using ordered_json = nlohmann::ordered_json;
@@ -27,56 +31,6 @@ ordered_json OrNull(const std::optional<T>& v) {
     return v ? ordered_json(*v) : ordered_json(nullptr);
 }
 
-bool ReadSettings(const json& j, SettingData& s, const char* key, std::string& why) {
-    if (!j.is_object()) {
-        why = std::string("\"") + key + "\" is not an object";
-        return false;
-    }
-    for (auto [name, field] : {std::pair{"isBgmOn", &s.isBgmOn}, {"isSfxOn", &s.isSfxOn}, {"isVibrateOn", &s.isVibrateOn}}) {
-        auto it = j.find(name);
-        if (it == j.end()) continue;
-        if (!it->is_boolean()) {
-            why = std::string("\"") + key + "." + name + "\" is not true or false";
-            return false;
-        }
-        *field = it->get<bool>();
-    }
-    return true;
-}
-
-bool ReadStringList(const json& j, const char* key, std::optional<std::vector<std::string>>& out, std::string& why) {
-    if (j.is_null()) {
-        out.reset();
-        return true;
-    }
-    if (!j.is_array()) {
-        why = std::string("\"") + key + "\" is not an array";
-        return false;
-    }
-    std::vector<std::string> v;
-    for (auto& e : j) {
-        if (!e.is_string()) {
-            why = std::string("\"") + key + "\" holds a non-string";
-            return false;
-        }
-        v.push_back(e.get<std::string>());
-    }
-    out = std::move(v);
-    return true;
-}
-
-bool ReadOptString(const json& j, const char* key, std::optional<std::string>& out, std::string& why) {
-    if (j.is_null()) {
-        out.reset();
-        return true;
-    }
-    if (!j.is_string()) {
-        why = std::string("\"") + key + "\" is not a string";
-        return false;
-    }
-    out = j.get<std::string>();
-    return true;
-}
 }  // namespace
 
 std::string SaveData::ToJson() {
@@ -122,37 +76,41 @@ std::optional<SaveData> SaveData::FromJson(const std::string& text, std::string*
     if (!parsed.ok) return fail(parsed.error);
     const json& j = parsed.value;
     if (!j.is_object()) return fail(j.is_null() ? "the record is null" : "the record is not an object");
+    // The first problem is the reason; a null counts as absent, which for every optional field is its fresh value.
+    JsonReader r(GameConstant::saveKey, [&](const std::string& field, const std::string& message) {
+        if (why.empty()) why = field + ": " + message;
+    });
     SaveData d;
-    for (auto it = j.begin(); it != j.end(); ++it) {
-        const std::string& key = it.key();
-        const json& v = it.value();
-        if (key == "day0") {
-            if (!v.is_number_integer()) return fail("\"day0\" is not an integer");
-            d.day0 = bounded(v, "day0", -1, kMaxDay0);
-        } else if (key == "level") {
-            if (!v.is_number_integer()) return fail("\"level\" is not an integer");
-            d.level = static_cast<int32_t>(bounded(v, "level", 1, kMaxLevel));
-        } else if (key == "unlockedSkins") {
-            if (!ReadStringList(v, "unlockedSkins", d.unlockedSkins, why)) return fail(why);
-        } else if (key == "unlockedHats") {
-            if (!ReadStringList(v, "unlockedHats", d.unlockedHats, why)) return fail(why);
-        } else if (key == "usingSkin") {
-            if (!ReadOptString(v, "usingSkin", d.usingSkin, why)) return fail(why);
-        } else if (key == "usingHat") {
-            if (!ReadOptString(v, "usingHat", d.usingHat, why)) return fail(why);
-        } else if (key == "completeTutorial" || key == "askedRating") {
-            if (!v.is_boolean()) return fail("\"" + key + "\" is not true or false");
-            (key == "completeTutorial" ? d.completeTutorial : d.askedRating) = v.get<bool>();
-        }
+    for (auto [key, lo, hi] : {std::tuple{"day0", int64_t{-1}, kMaxDay0}, {"level", int64_t{1}, int64_t{kMaxLevel}}}) {
+        const json* v = r.Find(j, "", key, false);
+        if (!v) continue;
+        int64_t n = 0;
+        if (!v->is_number_integer()) r.Int64Value(*v, key, n);  // reports the wrong type
+        else if (std::string_view(key) == "day0") d.day0 = bounded(*v, key, lo, hi);
+        else d.level = static_cast<int32_t>(bounded(*v, key, lo, hi));
     }
+    for (auto [key, list] : {std::pair{"unlockedSkins", &d.unlockedSkins}, {"unlockedHats", &d.unlockedHats}}) {
+        std::vector<std::string> names;
+        if (r.Find(j, "", key, false) && r.StringList(j, "", key, names, false, SIZE_MAX)) *list = std::move(names);
+    }
+    for (auto [key, name] : {std::pair{"usingSkin", &d.usingSkin}, {"usingHat", &d.usingHat}}) {
+        std::string value;
+        if (r.Find(j, "", key, false) && r.String(j, "", key, value, false)) *name = std::move(value);
+    }
+    r.Bool(j, "", "completeTutorial", d.completeTutorial, false);
+    r.Bool(j, "", "askedRating", d.askedRating, false);
     // The settings object, then the property's copy of it, whose values win.
-    if (auto it = j.find("settingData"); it != j.end() && !it->is_null()) {
-        auto s = std::make_shared<SettingData>();
-        if (!ReadSettings(*it, *s, "settingData", why)) return fail(why);
-        d.settingData = s;
+    auto readSettings = [&](const json& s, const char* key, SettingData& out) {
+        r.Bool(s, key, "isBgmOn", out.isBgmOn, false);
+        r.Bool(s, key, "isSfxOn", out.isSfxOn, false);
+        r.Bool(s, key, "isVibrateOn", out.isVibrateOn, false);
+    };
+    if (const json* s = r.Nested(j, "", "settingData", false)) {
+        auto settings = std::make_shared<SettingData>();
+        readSettings(*s, "settingData", *settings);
+        d.settingData = settings;
     }
-    if (auto it = j.find("GetSettingData"); it != j.end() && !it->is_null()) {
-        if (!ReadSettings(*it, d.GetSettingData(), "GetSettingData", why)) return fail(why);
-    }
+    if (const json* s = r.Nested(j, "", "GetSettingData", false)) readSettings(*s, "GetSettingData", d.GetSettingData());
+    if (r.errors() > 0) return fail(why);
     return d;
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <spdlog/fmt/fmt.h>
+
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 
@@ -9,6 +11,41 @@ std::string ContentError::ToString() const {
     std::string s = file;
     if (!field.empty()) s += ": " + field;
     return s + ": " + message;
+}
+
+std::vector<std::string> LoadResult::Lines(size_t perKind) const {
+    // The kind of an error: its file and its field with every index taken out ("levelDatas[].bots[].type").
+    auto kindOf = [](const ContentError& e) {
+        std::string k = e.file + "\n";
+        bool inIndex = false;
+        for (char c : e.field) {
+            if (c == '[') inIndex = true;
+            else if (c == ']') inIndex = false;
+            else if (inIndex) continue;
+            k += c;
+        }
+        return k;
+    };
+    std::vector<std::string> lines;
+    std::vector<std::pair<std::string, size_t>> kinds;  // kind, errors seen; in order of first appearance
+    std::vector<size_t> firstOfKind;
+    for (size_t i = 0; i < errors.size(); ++i) {
+        const std::string k = kindOf(errors[i]);
+        auto it = std::find_if(kinds.begin(), kinds.end(), [&](const auto& p) { return p.first == k; });
+        if (it == kinds.end()) {
+            kinds.emplace_back(k, 0);
+            firstOfKind.push_back(i);
+            it = kinds.end() - 1;
+        }
+        if (++it->second <= perKind) lines.push_back(errors[i].ToString());
+    }
+    for (size_t k = 0; k < kinds.size(); ++k) {
+        if (kinds[k].second <= perKind) continue;
+        const ContentError& e = errors[firstOfKind[k]];
+        lines.push_back(fmt::format("{}: and {} more errors like {}", e.file, kinds[k].second - perKind,
+                                    e.field.empty() ? std::string("these") : e.field));
+    }
+    return lines;
 }
 
 std::string LoadResult::Summary() const {

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "content/catalogue.h"
-#include "content/json_reader.h"
+#include "platform/storage/json_reader.h"
 #include "content/content_files.h"
 
 namespace {
@@ -101,17 +101,6 @@ bool ReadNestLevels(JsonReader& r, const json& root, Catalogue& c) {
                     });
 }
 
-bool ReadBool(JsonReader& r, const json& obj, const std::string& field, const char* key, bool& out) {
-    const json* v = r.Find(obj, field, key);
-    if (!v) return false;
-    if (!v->is_boolean()) {
-        r.Error(JsonReader::Member(field, key), std::string("expected true or false, got ") + JsonReader::TypeName(*v));
-        return false;
-    }
-    out = v->get<bool>();
-    return true;
-}
-
 bool ReadSkinModel(JsonReader& r, const json& e, const std::string& p, SkinModel& m) {
     if (!r.Object(e, p, {"bodyColor", "legColor", "stripeColor", "eyeColor", "stripes", "length", "headSize",
                          "abdomenSize", "legLength", "antennae", "bigEyes"}))
@@ -125,8 +114,8 @@ bool ReadSkinModel(JsonReader& r, const json& e, const std::string& p, SkinModel
     ok = r.Float(e, p, "headSize", m.headSize) && ok;
     ok = r.Float(e, p, "abdomenSize", m.abdomenSize) && ok;
     ok = r.Float(e, p, "legLength", m.legLength) && ok;
-    ok = ReadBool(r, e, p, "antennae", m.antennae) && ok;
-    return ReadBool(r, e, p, "bigEyes", m.bigEyes) && ok;
+    ok = r.Bool(e, p, "antennae", m.antennae) && ok;
+    return r.Bool(e, p, "bigEyes", m.bigEyes) && ok;
 }
 
 bool ReadHatModel(JsonReader& r, const json& e, const std::string& p, HatModel& m) {
@@ -352,10 +341,10 @@ bool ReadScene(JsonReader& r, const json& root, Catalogue& c) {
 
 bool ReadAnimator(JsonReader& r, const json& root, Catalogue& c) {
     std::string error;
-    c.antAnimController = AnimatorController::FromJson(root, r.file(), error);
+    c.antAnimController = AnimatorController::FromJson(root, r.source(), error);
     if (c.antAnimController) return true;
     // The controller's reader names the file itself.
-    if (error.rfind(r.file() + ": ", 0) == 0) error.erase(0, r.file().size() + 2);
+    if (error.rfind(r.source() + ": ", 0) == 0) error.erase(0, r.source().size() + 2);
     r.Error("", error);
     return false;
 }
@@ -380,9 +369,13 @@ CatalogueLoad Catalogue::LoadFromDirectory(const std::string& dir) {
     Catalogue c;
     unsigned readFiles = 0;
     for (unsigned i = 0; i < CONTENT_FILE_COUNT; ++i) {
-        JsonReader r(ContentPath(dir, static_cast<ContentFileIndex>(i)), load.result);
+        const std::string file = ContentPath(dir, static_cast<ContentFileIndex>(i));
+        LoadResult& result = load.result;
+        JsonReader r(
+            file, [&](const std::string& field, const std::string& m) { result.errors.push_back({file, field, m}); },
+            [&](const std::string& field, const std::string& m) { result.warnings.push_back({file, field, m}); });
         const size_t before = load.result.errors.size();
-        auto root = r.ParseFile();
+        auto root = r.ParseFile(JsonInput::Limits{.maxBytes = kMaxContentFileBytes, .uniqueKeys = true});
         if (root && kReaders[i](r, *root, c) && load.result.errors.size() == before) readFiles |= 1u << i;
     }
     // Limits are checked only where the files read cleanly, so a broken list does not also show

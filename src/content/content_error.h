@@ -19,4 +19,7 @@ struct LoadResult {
     bool ok() const { return errors.empty(); }
     // One line per error.
     std::string Summary() const;
+    // The errors as log lines: the first few of each kind (same file, same field but for its indexes),
+    // then one line with the count of the rest, so a thousand broken entries print a handful of lines.
+    std::vector<std::string> Lines(size_t perKind = 5) const;
 };

@@ -1,5 +1,6 @@
 #pragma once
 // The files of a content directory, in the order the loader reads them.
+#include <cstddef>
 #include <string>
 
 enum ContentFileIndex : unsigned {
@@ -7,6 +8,7 @@ enum ContentFileIndex : unsigned {
     SUGAR_FILE, BOT_NAMES_FILE, TEMPLATES_FILE, SCENE_FILE, ANIMATOR_FILE, CONTENT_FILE_COUNT,
 };
 extern const char* const kContentFileNames[CONTENT_FILE_COUNT];
+inline constexpr size_t kMaxContentFileBytes = 1u << 20;
 
 inline std::string ContentPath(const std::string& dir, ContentFileIndex f) {
     const std::string name = kContentFileNames[f];

@@ -18,7 +18,7 @@ void ResourceController::OnAwake() {
     loadResult_ = std::move(load.result);
     for (const auto& w : loadResult_.warnings) Log::Warning("[ResourceController] {}", w.ToString());
     if (!load.catalogue) {
-        for (const auto& e : loadResult_.errors) Log::Error("[ResourceController] {}", e.ToString());
+        for (const auto& line : loadResult_.Lines()) Log::Error("[ResourceController] {}", line);
         Log::Error("[ResourceController] the content in {} is broken; the game cannot start", dir);
         Application::Quit(kBrokenContentExitCode);
         return;

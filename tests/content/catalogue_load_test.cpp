@@ -7,7 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "content/catalogue.h"
-#include "content/json_reader.h"
+#include "content/content_files.h"
+#include "platform/storage/json_reader.h"
 #include "content_fixture.h"
 
 using json = nlohmann::json;
@@ -204,6 +205,15 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"FreeLevelUp", "nest_levels.json",
                    EditFile("nest_levels.json", [](json& j) { j["nestLevelDatas"][2]["sugarNeed"] = 0; }),
                    "nestLevelDatas[2].sugarNeed: must be between 1 and 99998, got 0"},
+        BrokenCase{"SugarNeedPastAnyWinningTotal", "nest_levels.json",
+                   EditFile("nest_levels.json", [](json& j) { j["nestLevelDatas"][4]["sugarNeed"] = 2147483647; }),
+                   "nestLevelDatas[4].sugarNeed: must be between 1 and 99998, got 2147483647"},
+        BrokenCase{"SugarNeedPastInt", "nest_levels.json",
+                   EditFile("nest_levels.json", [](json& j) { j["nestLevelDatas"][4]["sugarNeed"] = 1e12; }),
+                   "nestLevelDatas[4].sugarNeed: expected an integer, got a number with a fraction"},
+        BrokenCase{"FloatPastFloat", "templates.json",
+                   EditFile("templates.json", [](json& j) { j["mainAnt"]["speed"] = 1e300; }),
+                   "mainAnt.speed: number out of range"},
         BrokenCase{"NegativeHatch", "nest_levels.json",
                    EditFile("nest_levels.json", [](json& j) { j["nestLevelDatas"][1]["antCreate"] = -1; }),
                    "nestLevelDatas[1].antCreate: must be between 0 and 50, got -1"},
@@ -330,6 +340,26 @@ TEST(BrokenContent, ReportsEveryBrokenFileAtOnce) {
     for (const auto& e : load.result.errors) files.insert(e.file);
     EXPECT_EQ(files, (std::set<std::string>{copy.path("levels.json"), copy.path("bots.json"), copy.path("scene.json")}))
         << AllErrors(load.result);
+}
+
+// A thousand broken entries are reported in full in the result, but the log gets a few of each kind
+// and a count of the rest.
+TEST(BrokenContent, ManyErrorsOfOneKindPrintAFewLinesAndACount) {
+    ContentCopy copy;
+    copy.Edit("levels.json", [](json& j) {
+        json level = j["levelDatas"][0];
+        level["bots"][0]["type"] = "FOO";
+        auto& levels = j["levelDatas"];
+        levels.clear();
+        for (int i = 0; i < 1000; ++i) levels.push_back(level);
+    });
+    CatalogueLoad load = Catalogue::LoadFromDirectory(copy.dir());
+    ASSERT_EQ(load.result.errors.size(), 1000u) << "every error stays in the result";
+    const auto lines = load.result.Lines();
+    EXPECT_LE(lines.size(), 10u);
+    EXPECT_EQ(lines.front(), copy.path("levels.json") + ": levelDatas[0].bots[0].type: unknown bot type \"FOO\"");
+    EXPECT_NE(lines.back().find("and 995 more errors like levelDatas[0].bots[0].type"), std::string::npos)
+        << lines.back();
 }
 
 TEST(BrokenContent, ADirectoryThatDoesNotExistNamesEveryFile) {

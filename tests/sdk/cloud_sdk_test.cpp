@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "platform/sdk/loopback_http.h"
@@ -47,6 +49,48 @@ struct OneShotServer {
         return "http://127.0.0.1:" + std::to_string(port) + path;
     }
 };
+
+// Answers the first connection one byte at a time, a byte every `gap`: a slow remote server.
+struct TricklingServer {
+    int fd = -1;
+    int port = 0;
+    std::atomic<bool> stop{false};
+    std::thread thread;
+    TricklingServer(std::string response, std::chrono::milliseconds gap) {
+        fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        listen(fd, 1);
+        socklen_t len = sizeof a;
+        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+        port = ntohs(a.sin_port);
+        thread = std::thread([this, response, gap] {
+            int c = accept(fd, nullptr, nullptr);
+            if (c < 0) return;
+            char buf[2048];
+            (void)recv(c, buf, sizeof buf, 0);
+            for (char ch : response) {
+                for (auto waited = std::chrono::milliseconds(0); waited < gap && !stop; waited += std::chrono::milliseconds(5))
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                if (stop || send(c, &ch, 1, MSG_NOSIGNAL) != 1) break;
+            }
+            close(c);
+        });
+    }
+    ~TricklingServer() {
+        stop = true;
+        shutdown(fd, SHUT_RDWR);
+        close(fd);
+        if (thread.joinable()) thread.join();
+    }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port) + "/config.json"; }
+};
+
+double SecondsSince(std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+}
 
 std::string HttpOk(const std::string& body) {
     return "HTTP/1.0 200 OK\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
@@ -152,6 +196,34 @@ TEST_F(CloudTest, RemoteValuesFromALoopbackUrl) {
     EXPECT_TRUE(FetchAndActivate());
     EXPECT_EQ(remote.GetValue("level_to_show_ad").LongValue(), 9);
     EXPECT_EQ(server.request.rfind("GET /config.json HTTP/1.0\r\n", 0), 0u) << server.request;
+}
+
+// A server that trickles its answer is held to one deadline for the whole fetch, not one per read.
+TEST(LoopbackHttp, ASlowServerIsCutOffAtTheFetchDeadline) {
+    TricklingServer server(HttpOk(R"({"level_to_show_ad": 9})"), std::chrono::milliseconds(100));  // about 9 s
+    const auto start = std::chrono::steady_clock::now();
+    auto r = FetchLoopback(server.url(), 1000, 600);
+    EXPECT_FALSE(r.ok);
+    EXPECT_LT(SecondsSince(start), 2.0) << r.error;
+    EXPECT_NE(r.error.find("within 600 ms"), std::string::npos) << r.error;
+}
+
+// While a slow server holds a fetch, frames go on at full speed; leaving the game abandons the fetch.
+TEST_F(CloudTest, ASlowRemoteServerHoldsNeitherTheFramesNorTheExit) {
+    TricklingServer server(HttpOk(R"({"level_to_show_ad": 9})"), std::chrono::milliseconds(100));
+    CloudSettings s;
+    s.remoteConfigSource = server.url();
+    sdk.Configure(s);
+    bool done = false;
+    remote.FetchAndActivateAsync().ContinueWithOnMainThread([&](SdkTask<bool>) { done = true; });
+    auto start = std::chrono::steady_clock::now();
+    w.world.Step(120);  // 2 s of game time: the fetch is due after 0.3 s
+    EXPECT_LT(SecondsSince(start), 1.0) << "the frames waited for the server";
+    EXPECT_FALSE(done);
+    EXPECT_EQ(remote.GetValue("level_to_show_ad").LongValue(), 3) << "the defaults serve meanwhile";
+    start = std::chrono::steady_clock::now();
+    Engine::Reset();
+    EXPECT_LT(SecondsSince(start), 1.0) << "exit waited for the fetch";
 }
 
 TEST(LoopbackHttp, RefusesOtherHostsBadStatusAndOversizedBodies) {

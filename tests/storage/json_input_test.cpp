@@ -1,4 +1,5 @@
 #include "platform/storage/json_input.h"
+#include "platform/storage/json_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -70,51 +71,63 @@ TEST(JsonInput, LimitsSetTheDepthAndCanRefuseARepeatedKeyByItsPath) {
     EXPECT_EQ(broken.detail.rfind("parse error at line 1", 0), 0u) << broken.detail;
 }
 
-TEST(JsonInput, FieldsAreTypeCheckedAndBadOnesNamedWhileTargetsKeepTheirValues) {
+TEST(JsonReader, FieldsAreTypeCheckedAndBadOnesNamedWhileTargetsKeepTheirValues) {
     auto doc = JsonInput::Parse(R"({"n": 5, "big": 4294967296, "s": "text", "b": true, "f": 1.5,
-                                    "wrong": "5", "list": ["a", "b"], "mixed": ["a", 1], "obj": {"x": 1}})",
+                                    "wrong": "5", "list": ["a", "b"], "mixed": ["a", 1], "obj": {"x": 1},
+                                    "secret": 12345678})",
                                 "cfg.json");
     ASSERT_TRUE(doc.ok);
+    const auto& d = doc.value;
     LogCapture log;
-    JsonFields f(doc.value, "cfg.json", "[Test] ");
+    JsonReader f = JsonReader::Logging("cfg.json", "[Test] ");
     int n = -1, big = -1, wrong = -1, absent = -1;
-    EXPECT_TRUE(f.Int("n", n));
+    EXPECT_TRUE(f.Int(d, "", "n", n, false));
     EXPECT_EQ(n, 5);
-    EXPECT_FALSE(f.Int("big", big));
+    EXPECT_FALSE(f.Int(d, "", "big", big, false));
     EXPECT_EQ(big, -1);
-    EXPECT_FALSE(f.Int("wrong", wrong));
+    EXPECT_FALSE(f.Int(d, "", "wrong", wrong, false));
     EXPECT_EQ(wrong, -1);
-    EXPECT_FALSE(f.Int("absent", absent));
+    EXPECT_TRUE(f.Int(d, "", "absent", absent, false)) << "an absent optional field is no error";
+    EXPECT_EQ(absent, -1);
+    EXPECT_FALSE(f.Int(d, "", "absent", absent, true)) << "an absent required one is";
     int ranged = 0;
-    EXPECT_FALSE(f.Int("n", ranged, 0, 4));
+    EXPECT_FALSE(f.Int(d, "", "n", ranged, 0, 4, false));
+    EXPECT_EQ(ranged, 0);
     std::string s = "keep";
-    EXPECT_FALSE(f.String("n", s));
+    EXPECT_FALSE(f.String(d, "", "n", s, false));
     EXPECT_EQ(s, "keep");
-    EXPECT_TRUE(f.String("s", s));
+    EXPECT_TRUE(f.String(d, "", "s", s, false));
     EXPECT_EQ(s, "text");
+    EXPECT_FALSE(f.String(d, "", "s", s, false, 3)) << "longer than allowed";
     bool b = false;
-    EXPECT_TRUE(f.Bool("b", b));
-    EXPECT_FALSE(f.Bool("n", b));
-    double d = 0;
-    EXPECT_TRUE(f.Number("f", d));
-    EXPECT_DOUBLE_EQ(d, 1.5);
+    EXPECT_TRUE(f.Bool(d, "", "b", b, false));
+    EXPECT_FALSE(f.Bool(d, "", "n", b, false));
+    double x = 0;
+    EXPECT_TRUE(f.Number(d, "", "f", x, 0, 2, false));
+    EXPECT_DOUBLE_EQ(x, 1.5);
+    EXPECT_FALSE(f.Number(d, "", "f", x, 2, 3, false));
     std::vector<std::string> list, mixed = {"old"};
-    EXPECT_TRUE(f.StringList("list", list));
+    EXPECT_TRUE(f.StringList(d, "", "list", list, false));
     EXPECT_EQ(list.size(), 2u);
-    EXPECT_FALSE(f.StringList("mixed", mixed));
+    EXPECT_FALSE(f.StringList(d, "", "mixed", mixed, false));
     EXPECT_EQ(mixed, std::vector<std::string>{"old"});
-    EXPECT_NE(f.Object("obj"), nullptr);
-    EXPECT_EQ(f.Object("s"), nullptr);
+    EXPECT_NE(f.Nested(d, "", "obj", false), nullptr);
+    EXPECT_EQ(f.Nested(d, "", "s", false), nullptr);
+    std::string secret;
+    EXPECT_FALSE(f.String(d, "", "secret", secret, false));
 
-    EXPECT_EQ(f.errors(), 7);
-    EXPECT_EQ(log.Count("[Test] cfg.json: field \"big\""), 1);
-    EXPECT_EQ(log.Count("field \"absent\""), 0) << "an absent field is no error";
+    EXPECT_EQ(f.errors(), 11);
+    EXPECT_EQ(log.Count("[Test] cfg.json: field \"big\" integer out of range; using the default"), 1);
+    EXPECT_EQ(log.Count("field \"mixed[1]\" expected a string, got an integer"), 1);
+    EXPECT_EQ(log.Count("field \"n\" must be between 0 and 4, got 5"), 1);
+    EXPECT_EQ(log.Count("12345678"), 0) << "no message quotes a value it refused";
 
     // A document that is not an object reads as absent fields.
     auto arr = JsonInput::Parse("[1]", "arr.json");
-    JsonFields fa(arr.value, "arr.json", "[Test] ");
-    EXPECT_FALSE(fa.isObject());
-    EXPECT_FALSE(fa.Int("n", n));
+    JsonReader fa = JsonReader::Logging("arr.json", "[Test] ");
+    EXPECT_TRUE(fa.Int(arr.value, "", "n", n, false));
+    EXPECT_EQ(n, 5);
+    EXPECT_EQ(fa.errors(), 0);
 }
 
 // The parser stops reading at a NUL byte, so junk after one would otherwise pass as part of a whole document.

@@ -7,17 +7,17 @@
 #include "platform/core/log.h"
 #include "platform/sdk/build_settings.h"
 #include "platform/storage/json_input.h"
+#include "platform/storage/json_reader.h"
 #include "platform/ui/ui_types.h"
 
 namespace {
 constexpr const char* kTag = "[AdNetwork] ";
 
-void ReadError(JsonFields& f, const std::string& key, AdError& out) {
-    const nlohmann::json* e = f.Object(key);
+void ReadError(JsonReader& r, const nlohmann::json& doc, const std::string& key, AdError& out) {
+    const nlohmann::json* e = r.Nested(doc, "", key, false);
     if (!e) return;
-    JsonFields ef(*e, f.source() + " " + key, kTag);
-    ef.Int("code", out.code);
-    ef.String("description", out.description, 256);
+    r.Int(*e, key, "code", out.code, false);
+    r.String(*e, key, "description", out.description, false, 256);
 }
 }  // namespace
 
@@ -29,34 +29,35 @@ AdNetworkSettings AdNetworkSettings::FromFile(const std::string& path) {
         Log::Error("{}{}; using the default ad settings", kTag, doc.error);
         return s;
     }
-    JsonFields f(doc.value, path, kTag);
-    if (!f.isObject()) {
+    JsonReader r = JsonReader::Logging(path, kTag);
+    const nlohmann::json& d = doc.value;
+    if (!d.is_object()) {
         Log::Error("{}{}: must hold one JSON object; using the default ad settings", kTag, path);
         return s;
     }
-    f.Number("load_latency", s.loadLatency, 0.0, 3600.0);
-    f.Bool("fill", s.fill);
-    f.Int("fail_first_loads", s.failFirstLoads, 0, 1000000);
-    ReadError(f, "load_error", s.loadError);
-    f.Bool("show_fails", s.showFails);
-    ReadError(f, "show_error", s.showError);
-    f.Number("close_after", s.closeAfter, 0.0, 3600.0);
-    f.Number("auto_close_after", s.autoCloseAfter, -1.0, 3600.0);
-    f.Bool("rewarded_fill", s.rewardedFill);
-    f.Number("banner_latency", s.bannerLatency, 0.0, 3600.0);
-    f.Bool("banner_fill", s.bannerFill);
-    if (const nlohmann::json* placements = f.Object("placements")) {
+    r.Number(d, "", "load_latency", s.loadLatency, 0.0, 3600.0, false);
+    r.Bool(d, "", "fill", s.fill, false);
+    r.Int(d, "", "fail_first_loads", s.failFirstLoads, 0, 1000000, false);
+    ReadError(r, d, "load_error", s.loadError);
+    r.Bool(d, "", "show_fails", s.showFails, false);
+    ReadError(r, d, "show_error", s.showError);
+    r.Number(d, "", "close_after", s.closeAfter, 0.0, 3600.0, false);
+    r.Number(d, "", "auto_close_after", s.autoCloseAfter, -1.0, 3600.0, false);
+    r.Bool(d, "", "rewarded_fill", s.rewardedFill, false);
+    r.Number(d, "", "banner_latency", s.bannerLatency, 0.0, 3600.0, false);
+    r.Bool(d, "", "banner_fill", s.bannerFill, false);
+    if (const nlohmann::json* placements = r.Nested(d, "", "placements", false)) {
         for (auto& [name, value] : placements->items()) {
             if (name.size() > 256) continue;
-            JsonFields pf(value, path + " placements." + name, kTag);
-            if (!pf.isObject()) {
-                f.Fail("placements." + name, "must be an object");
+            const std::string p = JsonReader::Member("placements", name);
+            if (!value.is_object()) {
+                r.Error(p, std::string("expected an object, got ") + JsonReader::TypeName(value));
                 continue;
             }
             Capping c;
-            pf.Bool("capped", c.capped);
-            pf.Int("max_per_session", c.maxPerSession, 0, 1000000);
-            pf.Number("pacing_seconds", c.pacingSeconds, 0.0, 1e7);
+            r.Bool(value, p, "capped", c.capped, false);
+            r.Int(value, p, "max_per_session", c.maxPerSession, 0, 1000000, false);
+            r.Number(value, p, "pacing_seconds", c.pacingSeconds, 0.0, 1e7, false);
             s.placements[name] = c;
         }
     }

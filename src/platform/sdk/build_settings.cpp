@@ -8,6 +8,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/storage/json_input.h"
+#include "platform/storage/json_reader.h"
 
 #ifndef SC_BUILD_VERSION
 #define SC_BUILD_VERSION ""
@@ -58,9 +59,10 @@ const BuildSettings& BuildSettings::Load(const std::string& dataDir) {
     std::string path = (std::filesystem::path(dataDir) / kFileName).string();
     auto doc = JsonInput::ReadFile(path, 64 * 1024);
     if (doc.ok) {
-        JsonFields fields(doc.value, path, "[BuildSettings] ");
-        if (!fields.isObject()) Log::Error("[BuildSettings] {}: must hold one JSON object; using the defaults", path);
-        for (auto& e : kEntries) fields.String(e.json, (*s).*e.field, 512);
+        // Its messages name the field and never quote a value, so a secret of the wrong form stays out of the log.
+        JsonReader r = JsonReader::Logging(path, "[BuildSettings] ");
+        if (!doc.value.is_object()) Log::Error("[BuildSettings] {}: must hold one JSON object; using the defaults", path);
+        for (auto& e : kEntries) r.String(doc.value, "", e.json, (*s).*e.field, false, 512);
     } else if (doc.problem == JsonInput::Problem::Malformed) {
         // The parser's own message quotes the text it stopped at, which may be a key: name the place only.
         Log::Error("[BuildSettings] {}: line {}: not valid JSON{}; using the defaults", path, doc.line,

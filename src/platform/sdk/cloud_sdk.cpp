@@ -8,6 +8,7 @@
 #include "platform/core/log.h"
 #include "platform/sdk/loopback_http.h"
 #include "platform/storage/json_input.h"
+#include "platform/storage/json_reader.h"
 
 namespace {
 constexpr const char* kTag = "[CloudSdk] ";
@@ -46,27 +47,43 @@ struct FetchResult {
     std::map<std::string, std::string> values;
 };
 
-FetchResult ReadRemoteDocument(const std::string& source, const std::string& dataDir) {
-    FetchResult r;
+// What a fetch brought back, before it is read: filled on the work thread, which does not log.
+struct RawDocument {
+    std::string name;
+    bool missing = false;
+    std::string fetchError;  // the network fetch failed
     JsonInput::Result doc;
-    std::string name = source;
+};
+
+RawDocument FetchRemoteDocument(const std::string& source, const std::string& dataDir) {
+    RawDocument raw;
+    raw.name = source;
     if (IsHttpUrl(source)) {
         auto got = FetchLoopback(source, kRemoteDocCap);
-        if (!got.ok) {
-            Log::Error("{}remote configuration fetch from {} failed: {}", kTag, source, got.error);
-            return r;
-        }
-        doc = JsonInput::Parse(got.body, source, kRemoteDocCap);
-    } else {
-        std::filesystem::path p(source);
-        if (p.is_relative()) p = std::filesystem::path(dataDir) / p;
-        name = p.string();
-        doc = JsonInput::ReadFile(name, kRemoteDocCap);
-        if (doc.missing()) {
-            Log::Warning("{}no remote configuration document at {}", kTag, name);
-            return r;
-        }
+        if (!got.ok) raw.fetchError = got.error;
+        else raw.doc = JsonInput::Parse(got.body, source, kRemoteDocCap);
+        return raw;
     }
+    std::filesystem::path p(source);
+    if (p.is_relative()) p = std::filesystem::path(dataDir) / p;
+    raw.name = p.string();
+    raw.doc = JsonInput::ReadFile(raw.name, kRemoteDocCap);
+    raw.missing = raw.doc.missing();
+    return raw;
+}
+
+FetchResult ReadRemoteDocument(const RawDocument& raw) {
+    FetchResult r;
+    const std::string& name = raw.name;
+    if (!raw.fetchError.empty()) {
+        Log::Error("{}remote configuration fetch from {} failed: {}", kTag, name, raw.fetchError);
+        return r;
+    }
+    if (raw.missing) {
+        Log::Warning("{}no remote configuration document at {}", kTag, name);
+        return r;
+    }
+    const JsonInput::Result& doc = raw.doc;
     if (!doc.ok) {
         Log::Error("{}remote configuration: {}", kTag, doc.error);
         return r;
@@ -112,18 +129,20 @@ CloudSettings CloudSettings::FromFile(const std::string& path) {
         Log::Error("{}{}; using the default cloud settings", kTag, doc.error);
         return s;
     }
-    JsonFields f(doc.value, path, kTag);
-    if (!f.isObject()) {
+    JsonReader r = JsonReader::Logging(path, kTag);
+    const nlohmann::json& d = doc.value;
+    if (!d.is_object()) {
         Log::Error("{}{}: must hold one JSON object; using the default cloud settings", kTag, path);
         return s;
     }
-    f.Number("dependency_delay", s.dependencyDelay, 0.0, 3600.0);
+    r.Number(d, "", "dependency_delay", s.dependencyDelay, 0.0, 3600.0, false);
     std::string status;
-    if (f.String("dependency_status", status, 64) && !DependencyStatusFromName(status, s.dependencyStatus))
-        f.Fail("dependency_status", "names no dependency status");
-    f.Number("fetch_delay", s.fetchDelay, 0.0, 3600.0);
-    f.String("remote_config", s.remoteConfigSource, 2048);
-    f.Number("token_delay", s.tokenDelay, 0.0, 3600.0);
+    if (r.Find(d, "", "dependency_status", false) && r.String(d, "", "dependency_status", status, false, 64) &&
+        !DependencyStatusFromName(status, s.dependencyStatus))
+        r.Error("dependency_status", "names no dependency status");
+    r.Number(d, "", "fetch_delay", s.fetchDelay, 0.0, 3600.0, false);
+    r.String(d, "", "remote_config", s.remoteConfigSource, false, 2048);
+    r.Number(d, "", "token_delay", s.tokenDelay, 0.0, 3600.0, false);
     return s;
 }
 
@@ -156,7 +175,7 @@ SdkTask<SdkUnit> CloudRemoteConfig::SetDefaultsAsync(const std::map<std::string,
 void CloudRemoteConfig::FetchInto(SdkTask<bool> task, bool activate) {
     CloudSettings settings = CloudSdk::Instance().settings();
     std::string dataDir = Application::persistentDataPath;
-    auto result = std::make_shared<FetchResult>();
+    auto raw = std::make_shared<RawDocument>();
     {
         std::lock_guard lock(mutex_);
         ++fetches_;
@@ -164,8 +183,9 @@ void CloudRemoteConfig::FetchInto(SdkTask<bool> task, bool activate) {
     SdkRuntime& rt = SdkRuntime::Get();
     rt.Async(
         settings.fetchDelay,
-        [result, source = settings.remoteConfigSource, dataDir] { *result = ReadRemoteDocument(source, dataDir); },
-        [this, result, task, activate]() mutable {
+        [raw, source = settings.remoteConfigSource, dataDir] { *raw = FetchRemoteDocument(source, dataDir); },
+        [this, raw, task, activate]() mutable {
+            auto result = std::make_shared<FetchResult>(ReadRemoteDocument(*raw));
             if (result->ok) {
                 std::lock_guard lock(mutex_);
                 fetched_ = result->values;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 namespace {
@@ -18,11 +19,17 @@ struct Fd {
     }
 };
 
-bool WaitFor(int fd, short events, int timeoutMs) {
+using Clock = std::chrono::steady_clock;
+
+// Waits for events on fd until the fetch's deadline; false once it has passed.
+bool WaitFor(int fd, short events, Clock::time_point deadline) {
     pollfd p{fd, events, 0};
     int r;
-    do r = poll(&p, 1, timeoutMs);
-    while (r < 0 && errno == EINTR);
+    do {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) return false;
+        r = poll(&p, 1, static_cast<int>(left));
+    } while (r < 0 && errno == EINTR);
     return r > 0;
 }
 }  // namespace
@@ -30,6 +37,8 @@ bool WaitFor(int fd, short events, int timeoutMs) {
 bool IsHttpUrl(const std::string& url) { return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0; }
 
 LoopbackFetch FetchLoopback(const std::string& url, size_t maxBytes, int timeoutMs) {
+    // One deadline for the whole exchange: a server trickling bytes cannot stretch it read by read.
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     LoopbackFetch r;
     if (url.rfind("http://", 0) != 0) {
         r.error = "only http:// on this machine is served";
@@ -98,7 +107,7 @@ LoopbackFetch FetchLoopback(const std::string& url, size_t maxBytes, int timeout
         return r;
     }
     if (connect(s.fd, reinterpret_cast<sockaddr*>(&addr), len) != 0) {
-        if (errno != EINPROGRESS || !WaitFor(s.fd, POLLOUT, timeoutMs)) {
+        if (errno != EINPROGRESS || !WaitFor(s.fd, POLLOUT, deadline)) {
             r.error = "cannot connect";
             return r;
         }
@@ -114,7 +123,7 @@ LoopbackFetch FetchLoopback(const std::string& url, size_t maxBytes, int timeout
     std::string request = "GET " + path + " HTTP/1.0\r\nHost: " + hostPort + "\r\nConnection: close\r\n\r\n";
     size_t sent = 0;
     while (sent < request.size()) {
-        if (!WaitFor(s.fd, POLLOUT, timeoutMs)) {
+        if (!WaitFor(s.fd, POLLOUT, deadline)) {
             r.error = "timed out sending";
             return r;
         }
@@ -130,8 +139,8 @@ LoopbackFetch FetchLoopback(const std::string& url, size_t maxBytes, int timeout
     std::string response;
     char buf[4096];
     for (;;) {
-        if (!WaitFor(s.fd, POLLIN, timeoutMs)) {
-            r.error = "timed out reading";
+        if (!WaitFor(s.fd, POLLIN, deadline)) {
+            r.error = "no complete response within " + std::to_string(timeoutMs) + " ms";
             return r;
         }
         ssize_t n = recv(s.fd, buf, sizeof buf, 0);

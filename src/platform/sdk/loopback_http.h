@@ -9,5 +9,5 @@ struct LoopbackFetch {
 };
 
 bool IsHttpUrl(const std::string& url);
-// Refuses any other host; bounded in time (timeoutMs per step) and size (maxBytes of body).
+// Refuses any other host; bounded in time (timeoutMs for the whole fetch) and size (maxBytes of body).
 LoopbackFetch FetchLoopback(const std::string& url, size_t maxBytes, int timeoutMs = 2000);

@@ -6,6 +6,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/storage/json_input.h"
+#include "platform/storage/json_reader.h"
 
 namespace {
 constexpr const char* kTag = "[ReviewManager] ";
@@ -59,17 +60,18 @@ ReviewSettings ReviewSettings::FromFile(const std::string& path) {
         Log::Error("{}{}; using the default review settings", kTag, doc.error);
         return s;
     }
-    JsonFields f(doc.value, path, kTag);
-    if (!f.isObject()) {
+    JsonReader r = JsonReader::Logging(path, kTag);
+    const nlohmann::json& d = doc.value;
+    if (!d.is_object()) {
         Log::Error("{}{}: must hold one JSON object; using the default review settings", kTag, path);
         return s;
     }
-    f.Number("latency", s.latency, 0.0, 3600.0);
-    std::string name;
-    if (f.String("request_error", name, 64) && !CodeFromName(name, s.requestError))
-        f.Fail("request_error", "names no review error code");
-    if (f.String("launch_error", name, 64) && !CodeFromName(name, s.launchError))
-        f.Fail("launch_error", "names no review error code");
+    r.Number(d, "", "latency", s.latency, 0.0, 3600.0, false);
+    for (auto [key, code] : {std::pair{"request_error", &s.requestError}, {"launch_error", &s.launchError}}) {
+        std::string name;
+        if (r.Find(d, "", key, false) && r.String(d, "", key, name, false, 64) && !CodeFromName(name, *code))
+            r.Error(key, "names no review error code");
+    }
     return s;
 }
 

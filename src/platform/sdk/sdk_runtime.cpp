@@ -18,6 +18,13 @@ SdkRuntime::~SdkRuntime() {
         stop_ = true;
     }
     cv_.notify_all();
+    // A fetch in flight is abandoned: its thread ends on its own once the fetch's deadline passes.
+    {
+        std::lock_guard lock(work_->mutex);
+        work_->stop = true;
+        work_->queue.clear();
+    }
+    work_->cv.notify_all();
     if (worker_.joinable()) worker_.join();
     SdkRuntime* self = this;
     current_.compare_exchange_strong(self, nullptr);
@@ -44,20 +51,40 @@ void SdkRuntime::Async(double delay, std::function<void()> work, std::function<v
         jobs_.push_back({base + std::max(0.0, delay), ++seq_, done, std::move(arrive)});
     }
     if (work) {
-        RunOnWorker([this, done, work = std::move(work)] {
+        RunWork([done, work = std::move(work)] {
             try {
                 work();
-            } catch (const std::exception& e) {
-                Log::Error("[SdkRuntime] worker job failed: {}", e.what());
+            } catch (...) {
+                // Work reports through what it fills in; an escaped exception leaves that as it was.
             }
-            // Under the lock, so a waiter between its check and its sleep cannot miss it.
-            {
-                std::lock_guard lock(mutex_);
-                done->store(true);
-            }
-            cv_.notify_all();
+            done->store(true);
         });
     }
+}
+
+void SdkRuntime::RunWork(std::function<void()> fn) {
+    std::shared_ptr<WorkQueue> q = work_;
+    {
+        std::lock_guard lock(q->mutex);
+        q->queue.push_back(std::move(fn));
+    }
+    q->cv.notify_all();
+    if (workThreadStarted_) return;
+    workThreadStarted_ = true;
+    // Detached: it holds only the queue, so the runtime may go while a fetch still waits on the network.
+    std::thread([q] {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock lock(q->mutex);
+                q->cv.wait(lock, [&] { return q->stop || !q->queue.empty(); });
+                if (q->stop) return;
+                job = std::move(q->queue.front());
+                q->queue.pop_front();
+            }
+            job();
+        }
+    }).detach();
 }
 
 void SdkRuntime::RunOnWorker(std::function<void()> fn) {
@@ -120,19 +147,26 @@ void SdkRuntime::OnInput() {
         Job job;
         {
             std::unique_lock lock(mutex_);
-            auto it = std::min_element(jobs_.begin(), jobs_.end(), [](const Job& a, const Job& b) {
-                return a.due != b.due ? a.due < b.due : a.seq < b.seq;
-            });
-            if (it == jobs_.end() || it->due > now) break;
+            // A job whose slow work was already waited for once steps aside until it is done.
+            auto it = jobs_.end();
+            for (auto j = jobs_.begin(); j != jobs_.end(); ++j) {
+                if (j->due > now || (j->waited && !j->workDone->load())) continue;
+                if (it == jobs_.end() || j->due < it->due || (j->due == it->due && j->seq < it->seq)) it = j;
+            }
+            if (it == jobs_.end()) break;
+            if (!it->workDone->load()) {
+                // Fast work is waited for briefly once, so it arrives in the same frame on every run; slow
+                // work (a server that takes its time) never holds the frame: it arrives when it is done.
+                it->waited = true;
+                auto done = it->workDone;
+                lock.unlock();
+                const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWorkWaitMs);
+                while (!done->load() && std::chrono::steady_clock::now() < until)
+                    std::this_thread::sleep_for(std::chrono::microseconds(50));
+                continue;
+            }
             job = std::move(*it);
             jobs_.erase(it);
-            if (!cv_.wait_for(lock, kWorkerWait, [&] { return job.workDone->load(); })) {
-                Log::Error("[SdkRuntime] a worker job is still running after {} s; its result comes later",
-                           kWorkerWait.count());
-                job.due = now + 1.0;
-                jobs_.push_back(std::move(job));
-                break;
-            }
         }
         if (job.arrive) RunOnWorkerAndWait(std::move(job.arrive));
     }

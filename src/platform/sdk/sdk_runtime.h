@@ -31,10 +31,14 @@ public:
     void Post(std::function<void()> fn);
     // Main thread. Runs fn on the main thread once `delay` unscaled seconds have passed.
     void After(double delay, std::function<void()> fn);
-    // Main thread, or the worker inside an arrive step. Starts `work` on the worker thread at once;
-    // `delay` unscaled seconds later (and not before the work is done) runs `arrive` on the worker
-    // while the main thread waits for it. `work` itself must not call the runtime.
+    // Main thread, or the worker inside an arrive step. Starts `work` at once on a thread of its own
+    // (network and file reads); `delay` unscaled seconds later, and not before the work is done, runs
+    // `arrive` on the worker while the main thread waits for it. `work` must not call the runtime or
+    // log, and must hold what it uses by value: at exit a work still running is abandoned, not awaited.
+    // The main thread waits for a due work at most once, briefly (kWorkWaitMs), so that fast work
+    // arrives in the same frame on every run; slower work arrives at a later frame.
     void Async(double delay, std::function<void()> work, std::function<void()> arrive);
+    static constexpr int kWorkWaitMs = 50;
 
     // The unscaled clock the stand-ins use (seconds; the engine's, simulated in headless runs).
     static double Now();
@@ -49,6 +53,14 @@ private:
         uint64_t seq;
         std::shared_ptr<std::atomic<bool>> workDone;
         std::function<void()> arrive;
+        bool waited = false;  // the main thread has had its one brief wait for the work
+    };
+    // The thread that runs work; shared with it, so that it may outlive the runtime at exit.
+    struct WorkQueue {
+        std::mutex mutex;
+        std::condition_variable cv;
+        std::deque<std::function<void()>> queue;
+        bool stop = false;
     };
     struct Timer {
         double due;
@@ -56,6 +68,7 @@ private:
         std::function<void()> fn;
     };
     void RunOnWorker(std::function<void()> fn);  // enqueue
+    void RunWork(std::function<void()> fn);
     void RunOnWorkerAndWait(std::function<void()> fn);
     void WorkerLoop();
 
@@ -72,6 +85,8 @@ private:
     bool stop_ = false;
     std::thread worker_;
     std::thread::id workerId_;
+    std::shared_ptr<WorkQueue> work_ = std::make_shared<WorkQueue>();
+    bool workThreadStarted_ = false;
 };
 
 // A multi-subscriber notice of a service stand-in; handlers are removed by the id Add returned.

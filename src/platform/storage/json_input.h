@@ -48,34 +48,3 @@ int NestingDepth(std::string_view text, int limit = kMaxDepth + 1);
 std::string MemberPath(const std::string& path, std::string_view key);
 std::string ElementPath(const std::string& path, size_t index);
 }  // namespace JsonInput
-
-// Reads typed fields of one JSON object. An absent field leaves the target untouched; a field of the
-// wrong type or range does too, and is logged with the source and field name.
-class JsonFields {
-public:
-    // tag prefixes the log lines ("[AdNetwork] "); source names the file or document.
-    JsonFields(const nlohmann::json& object, std::string source, std::string tag);
-
-    bool isObject() const { return object_.is_object(); }
-    bool Has(const std::string& key) const;
-    bool Bool(const std::string& key, bool& out);
-    bool Int(const std::string& key, int& out, int min = INT32_MIN, int max = INT32_MAX);
-    bool Int64(const std::string& key, int64_t& out);
-    bool Number(const std::string& key, double& out, double min = -1e300, double max = 1e300);
-    bool Number(const std::string& key, float& out, float min = -3e38f, float max = 3e38f);
-    bool String(const std::string& key, std::string& out, size_t maxLength = 4096);
-    bool StringList(const std::string& key, std::vector<std::string>& out, size_t maxItems = 1024);
-    // The nested object under key, or nullptr (logged when present but not an object).
-    const nlohmann::json* Object(const std::string& key);
-
-    int errors() const { return errors_; }
-    const std::string& source() const { return source_; }
-    void Fail(const std::string& key, const std::string& what);
-
-private:
-    const nlohmann::json* Find(const std::string& key) const;
-    const nlohmann::json& object_;
-    std::string source_;
-    std::string tag_;
-    int errors_ = 0;
-};

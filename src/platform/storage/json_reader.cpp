@@ -1,42 +1,50 @@
-#include "content/json_reader.h"
+#include "platform/storage/json_reader.h"
 
 #include <cmath>
 #include <limits>
 
-#include "platform/storage/json_input.h"
+#include <spdlog/fmt/fmt.h>
+
+#include "platform/core/log.h"
 #include "platform/ui/ui_types.h"
 
+JsonReader::JsonReader(std::string source, Sink onError, Sink onWarning)
+    : source_(std::move(source)), onError_(std::move(onError)), onWarning_(std::move(onWarning)) {}
+
+JsonReader JsonReader::Logging(std::string source, std::string tag) {
+    std::string src = source;
+    return JsonReader(std::move(source), [src, tag](const std::string& field, const std::string& message) {
+        if (field.empty()) Log::Error("{}{}: {}; using the defaults", tag, src, message);
+        else Log::Error("{}{}: field \"{}\" {}; using the default", tag, src, field, message);
+    });
+}
+
 void JsonReader::Error(const std::string& field, std::string message) {
-    result_.errors.push_back({file_, field, std::move(message)});
+    ++errors_;
+    if (onError_) onError_(field, message);
 }
 
 void JsonReader::Warning(const std::string& field, std::string message) {
-    result_.warnings.push_back({file_, field, std::move(message)});
+    if (onWarning_) onWarning_(field, message);
 }
 
-std::optional<nlohmann::json> JsonReader::ParseFile() {
+std::optional<nlohmann::json> JsonReader::ParseFile(const JsonInput::Limits& limits) {
     using JsonInput::Problem;
-    auto doc = JsonInput::ReadFile(file_, JsonInput::Limits{.maxBytes = kMaxContentFileBytes, .uniqueKeys = true});
+    auto doc = JsonInput::ReadFile(source_, limits);
     switch (doc.problem) {
         case Problem::None: return std::move(doc.value);
         case Problem::Missing:
         case Problem::CannotOpen: Error("", "cannot open the file"); break;
         case Problem::CannotRead: Error("", "cannot read the file"); break;
-        case Problem::TooLarge: Error("", "file is larger than " + std::to_string(kMaxContentFileBytes) + " bytes"); break;
+        case Problem::TooLarge: Error("", "file is larger than " + std::to_string(limits.maxBytes) + " bytes"); break;
         case Problem::TooDeep:
-            Error("", "nesting is deeper than " + std::to_string(JsonInput::kMaxDepth) + " levels");
+            Error("", "nesting is deeper than " + std::to_string(limits.maxDepth) + " levels");
             break;
         case Problem::Malformed: Error("", "invalid JSON: " + doc.detail); break;
         case Problem::RepeatedKey: Error(doc.detail, "key given more than once"); break;
     }
     return std::nullopt;
 }
-
-std::string JsonReader::Member(const std::string& field, std::string_view key) {
-    return JsonInput::MemberPath(field, key);
-}
-
-std::string JsonReader::Element(const std::string& field, size_t index) { return JsonInput::ElementPath(field, index); }
 
 const char* JsonReader::TypeName(const json& j) {
     switch (j.type()) {
@@ -87,28 +95,41 @@ const nlohmann::json* JsonReader::Find(const json& obj, const std::string& field
     return nullptr;
 }
 
-bool JsonReader::IntValue(const json& v, const std::string& path, int32_t& out) {
-    constexpr int64_t lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
+bool JsonReader::BoolValue(const json& v, const std::string& path, bool& out) {
+    if (!v.is_boolean()) {
+        Error(path, std::string("expected true or false, got ") + TypeName(v));
+        return false;
+    }
+    out = v.get<bool>();
+    return true;
+}
+
+bool JsonReader::Int64Value(const json& v, const std::string& path, int64_t& out) {
     if (v.is_number_unsigned()) {
-        const auto u = v.get<uint64_t>();
-        if (u > static_cast<uint64_t>(hi)) {
+        if (v.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
             Error(path, "integer out of range");
             return false;
         }
-        out = static_cast<int32_t>(u);
+        out = static_cast<int64_t>(v.get<uint64_t>());
         return true;
     }
     if (v.is_number_integer()) {
-        const auto i = v.get<int64_t>();
-        if (i < lo || i > hi) {
-            Error(path, "integer out of range");
-            return false;
-        }
-        out = static_cast<int32_t>(i);
+        out = v.get<int64_t>();
         return true;
     }
     Error(path, std::string("expected an integer, got ") + TypeName(v));
     return false;
+}
+
+bool JsonReader::IntValue(const json& v, const std::string& path, int32_t& out) {
+    int64_t wide = 0;
+    if (!Int64Value(v, path, wide)) return false;
+    if (wide < std::numeric_limits<int32_t>::min() || wide > std::numeric_limits<int32_t>::max()) {
+        Error(path, "integer out of range");
+        return false;
+    }
+    out = static_cast<int32_t>(wide);
+    return true;
 }
 
 bool JsonReader::FloatValue(const json& v, const std::string& path, float& out) {
@@ -125,22 +146,61 @@ bool JsonReader::FloatValue(const json& v, const std::string& path, float& out) 
     return true;
 }
 
-bool JsonReader::StringValue(const json& v, const std::string& path, std::string& out) {
+bool JsonReader::NumberValue(const json& v, const std::string& path, double& out, double min, double max) {
+    if (!v.is_number()) {
+        Error(path, std::string("expected a number, got ") + TypeName(v));
+        return false;
+    }
+    const double d = v.get<double>();
+    if (!(d >= min && d <= max)) {
+        Error(path, fmt::format("must be between {} and {}, got {}", min, max, d));
+        return false;
+    }
+    out = d;
+    return true;
+}
+
+bool JsonReader::StringValue(const json& v, const std::string& path, std::string& out, size_t maxLength) {
     if (!v.is_string()) {
         Error(path, std::string("expected a string, got ") + TypeName(v));
         return false;
     }
-    out = v.get<std::string>();
+    const auto& s = v.get_ref<const std::string&>();
+    if (s.size() > maxLength) {
+        Error(path, "is longer than " + std::to_string(maxLength) + " characters");
+        return false;
+    }
+    out = s;
+    return true;
+}
+
+bool JsonReader::StringListValue(const json& v, const std::string& path, std::vector<std::string>& out,
+                                 size_t maxItems) {
+    if (!v.is_array()) {
+        Error(path, std::string("expected an array of strings, got ") + TypeName(v));
+        return false;
+    }
+    if (v.size() > maxItems) {
+        Error(path, fmt::format("has {} entries; at most {} allowed", v.size(), maxItems));
+        return false;
+    }
+    std::vector<std::string> items;
+    items.reserve(v.size());
+    for (size_t i = 0; i < v.size(); ++i) {
+        std::string s;
+        if (!StringValue(v[i], Element(path, i), s)) return false;
+        items.push_back(std::move(s));
+    }
+    out = std::move(items);
     return true;
 }
 
 bool JsonReader::ColorValue(const json& v, const std::string& path, glm::vec4& out) {
-    std::string s;
     if (!v.is_string()) {
         Error(path, std::string("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", got ") + TypeName(v));
         return false;
     }
-    s = v.get<std::string>();
+    const std::string s = v.get<std::string>();
     glm::vec4 parsed;
     if ((s.size() != 7 && s.size() != 9) || s[0] != '#' || !ParseHexColor(s, parsed)) {
         Error(path, "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", got \"" + s + "\"");
@@ -161,9 +221,33 @@ bool JsonReader::VecValue(const json& v, const std::string& path, float* out, si
     return ok;
 }
 
+bool JsonReader::Bool(const json& obj, const std::string& field, std::string_view key, bool& out, bool required) {
+    const json* v = Find(obj, field, key, required);
+    return v ? BoolValue(*v, Member(field, key), out) : !required;
+}
+
 bool JsonReader::Int(const json& obj, const std::string& field, std::string_view key, int32_t& out, bool required) {
     const json* v = Find(obj, field, key, required);
     return v ? IntValue(*v, Member(field, key), out) : !required;
+}
+
+bool JsonReader::Int(const json& obj, const std::string& field, std::string_view key, int32_t& out, int32_t min,
+                     int32_t max, bool required) {
+    const json* v = Find(obj, field, key, required);
+    if (!v) return !required;
+    int32_t n = 0;
+    if (!IntValue(*v, Member(field, key), n)) return false;
+    if (n < min || n > max) {
+        Error(Member(field, key), fmt::format("must be between {} and {}, got {}", min, max, n));
+        return false;
+    }
+    out = n;
+    return true;
+}
+
+bool JsonReader::Int64(const json& obj, const std::string& field, std::string_view key, int64_t& out, bool required) {
+    const json* v = Find(obj, field, key, required);
+    return v ? Int64Value(*v, Member(field, key), out) : !required;
 }
 
 bool JsonReader::Float(const json& obj, const std::string& field, std::string_view key, float& out, bool required) {
@@ -171,10 +255,22 @@ bool JsonReader::Float(const json& obj, const std::string& field, std::string_vi
     return v ? FloatValue(*v, Member(field, key), out) : !required;
 }
 
-bool JsonReader::String(const json& obj, const std::string& field, std::string_view key, std::string& out,
-                        bool required) {
+bool JsonReader::Number(const json& obj, const std::string& field, std::string_view key, double& out, double min,
+                        double max, bool required) {
     const json* v = Find(obj, field, key, required);
-    return v ? StringValue(*v, Member(field, key), out) : !required;
+    return v ? NumberValue(*v, Member(field, key), out, min, max) : !required;
+}
+
+bool JsonReader::String(const json& obj, const std::string& field, std::string_view key, std::string& out,
+                        bool required, size_t maxLength) {
+    const json* v = Find(obj, field, key, required);
+    return v ? StringValue(*v, Member(field, key), out, maxLength) : !required;
+}
+
+bool JsonReader::StringList(const json& obj, const std::string& field, std::string_view key,
+                            std::vector<std::string>& out, bool required, size_t maxItems) {
+    const json* v = Find(obj, field, key, required);
+    return v ? StringListValue(*v, Member(field, key), out, maxItems) : !required;
 }
 
 bool JsonReader::Color(const json& obj, const std::string& field, std::string_view key, glm::vec4& out,
@@ -206,6 +302,17 @@ const nlohmann::json* JsonReader::Array(const json& obj, const std::string& fiel
     if (!v) return nullptr;
     if (!v->is_array()) {
         Error(Member(field, key), std::string("expected an array, got ") + TypeName(*v));
+        return nullptr;
+    }
+    return v;
+}
+
+const nlohmann::json* JsonReader::Nested(const json& obj, const std::string& field, std::string_view key,
+                                         bool required) {
+    const json* v = Find(obj, field, key, required);
+    if (!v) return nullptr;
+    if (!v->is_object()) {
+        Error(Member(field, key), std::string("expected an object, got ") + TypeName(*v));
         return nullptr;
     }
     return v;
