@@ -1,7 +1,7 @@
 #include "ui/settings_scene_hook.h"
 
 #include "startup/scene_controller.h"
-#include "platform/audio/synth_library.h"
+#include "sound/synth_library.h"
 #include "platform/core/engine.h"
 #include "platform/ui/ui_factory.h"
 #include "ui/button_sound.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/audio/synth_library.h"
+#include "sound/synth_library.h"
 #include "sound_fixture.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include "support/test_world.h"
 #include "ui/settings_scene_hook.h"
 #include "sound/sound_controller.h"
+#include "sound/synth_library.h"
 
 struct SoundWorld : ::testing::Test {
     TestWorld world;
@@ -41,8 +42,9 @@ struct SoundWorld : ::testing::Test {
 
     SettingData& Settings() { return save->GetSaveData().GetSettingData(); }
 
-    // Built, woken and started (its Start runs in the first frame).
+    // Built, woken and started (its Start runs in the first frame), its sounds made.
     SoundController& Sound() {
+        SynthLibrary::WaitUntilReady();
         SoundController& sc = BuildSoundController();
         Engine::Get().FlushAwake();
         world.Step();

@@ -53,7 +53,7 @@ bool AudioSystem::OpenDevice() {
     // Voices already playing join the device where they are now.
     for (int slot = 0; slot < kVoices; ++slot) {
         Voice& v = voices_[static_cast<size_t>(slot)];
-        if (!v.active || !v.owner) continue;
+        if (!v.active || v.waiting || !v.owner) continue;
         mixerClips_[static_cast<size_t>(slot)] = v.clip;
         AudioMixer::Command c;
         c.op = AudioMixer::Command::Op::Start;
@@ -142,7 +142,7 @@ float AudioSystem::Pitch(const AudioSource& s) { return std::isfinite(s.pitch) ?
 void AudioSystem::SyncParams(int slot) {
     Voice& v = voices_[static_cast<size_t>(slot)];
     const AudioSource* s = v.owner.get();
-    if (!v.active || !s) return;
+    if (!v.active || v.waiting || !s) return;
     const float gain = Gain(*s, v.volumeScale), pitch = Pitch(*s);
     const bool loop = !v.oneShot && s->loop;
     if (gain == v.sentGain && pitch == v.sentPitch && loop == v.sentLoop) return;
@@ -188,7 +188,7 @@ void AudioSystem::End(int slot, bool stopMixer) {
 
 void AudioSystem::StartVoice(AudioSource& source, std::shared_ptr<const AudioClip> clip, bool oneShot,
                              float volumeScale) {
-    if (!clip || clip->frames() == 0) return;
+    if (!clip || (clip->ready() && clip->frames() == 0)) return;
     if (!oneShot)
         for (int slot = 0; slot < kVoices; ++slot) {
             const Voice& v = voices_[static_cast<size_t>(slot)];
@@ -220,22 +220,35 @@ void AudioSystem::StartVoice(AudioSource& source, std::shared_ptr<const AudioCli
     v.clip = clip;
     v.volumeScale = volumeScale;
     v.serial = nextSerial_++;
-    if (!mirroring()) return;
+    v.waiting = !clip->ready();
+    if (!v.waiting && mirroring()) Mirror(slot);
+}
 
+void AudioSystem::Mirror(int slot) {
+    auto i = static_cast<size_t>(slot);
+    Voice& v = voices_[i];
+    const AudioSource& source = *v.owner;
     AudioMixer::Command c;
     c.op = AudioMixer::Command::Op::Start;
     c.slot = static_cast<uint16_t>(slot);
-    c.data = clip->samples().data();
-    c.frames = static_cast<uint32_t>(clip->frames());
-    c.channels = static_cast<uint8_t>(clip->channels());
-    c.frequency = clip->frequency();
-    c.gain = v.sentGain = Gain(source, volumeScale);
+    c.data = v.clip->samples().data();
+    c.frames = static_cast<uint32_t>(v.clip->frames());
+    c.channels = static_cast<uint8_t>(v.clip->channels());
+    c.frequency = v.clip->frequency();
+    c.position = v.position;
+    c.gain = v.sentGain = Gain(source, v.volumeScale);
     c.pitch = v.sentPitch = Pitch(source);
-    c.loop = v.sentLoop = !oneShot && source.loop;
+    c.loop = v.sentLoop = !v.oneShot && source.loop;
     Send(c);
     // A stolen slot's old clip may still be read until this start is consumed.
     if (mixerClips_[i]) retired_.emplace_back(lastSeq_[i], std::move(mixerClips_[i]));
-    mixerClips_[i] = std::move(clip);
+    mixerClips_[i] = v.clip;
+    if (v.paused) {
+        AudioMixer::Command p;
+        p.op = AudioMixer::Command::Op::Pause;
+        p.slot = static_cast<uint16_t>(slot);
+        Send(p);
+    }
 }
 
 void AudioSystem::StopVoices(const AudioSource& source) {
@@ -249,6 +262,7 @@ void AudioSystem::PauseVoices(const AudioSource& source, bool pause) {
         Voice& v = voices_[static_cast<size_t>(slot)];
         if (!v.active || v.owner.get() != &source || v.paused == pause) continue;
         v.paused = pause;
+        if (v.waiting) continue;  // the mixer has not got it yet
         AudioMixer::Command c;
         c.op = pause ? AudioMixer::Command::Op::Pause : AudioMixer::Command::Op::Resume;
         c.slot = static_cast<uint16_t>(slot);
@@ -279,6 +293,7 @@ void AudioSystem::SeekMainVoice(const AudioSource& source, float seconds) {
     for (int slot = 0; slot < kVoices; ++slot) {
         Voice& v = voices_[static_cast<size_t>(slot)];
         if (!v.active || v.oneShot || v.owner.get() != &source) continue;
+        if (v.waiting) continue;  // it starts at the start once its clip is ready
         double frames = std::isfinite(seconds) ? static_cast<double>(seconds) * v.clip->frequency() : 0.0;
         v.position = std::clamp(frames, 0.0, static_cast<double>(v.clip->frames()));
         AudioMixer::Command c;
@@ -338,6 +353,16 @@ void AudioSystem::OnInput() {
             if (!s) {
                 End(slot, true);
                 continue;
+            }
+            if (v.waiting) {
+                if (!v.clip->ready()) continue;  // held at the start
+                v.waiting = false;
+                if (v.clip->frames() == 0) {
+                    End(slot, false);
+                    continue;
+                }
+                if (mirroring()) Mirror(slot);
+                continue;  // it starts from here
             }
             if (v.paused) continue;
             v.position += dt * v.clip->frequency() * Pitch(*s);

@@ -60,6 +60,7 @@ public:
 private:
     struct Voice {
         bool active = false, paused = false, oneShot = false;
+        bool waiting = false;  // its clip is still being made: held at the start, not yet with the mixer
         Ref<AudioSource> owner;
         std::shared_ptr<const AudioClip> clip;
         double position = 0;  // frames into the clip
@@ -82,6 +83,7 @@ private:
     void FlushCommands();
     void ReleaseFinishedClips();
     void SyncParams(int slot);
+    void Mirror(int slot);  // hands a started voice to the mixer
     static float Gain(const AudioSource& s, float scale);
     static float Pitch(const AudioSource& s);
     static void Callback(void* self, uint8_t* stream, int len);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -15,7 +16,6 @@
 #include "platform/audio/audio_source.h"
 #include "platform/audio/audio_system.h"
 #include "platform/audio/synth.h"
-#include "platform/audio/synth_library.h"
 #include "support/test_world.h"
 
 namespace {
@@ -290,30 +290,41 @@ TEST(Synth, SequencesLastTheirBeatsAndLoopSeamlessly) {
     EXPECT_EQ(open[static_cast<size_t>(Synth::Frames(1.4f))], 0.f);
 }
 
-TEST(SynthLibrary, HoldsTheFiveGameSoundsCleanAndReady) {
-    ASSERT_EQ(SynthLibrary::Names(), (std::vector<std::string>{"click", "level_up", "win", "lose", "tune"}));
-    for (const auto& name : SynthLibrary::Names()) {
-        auto c = SynthLibrary::Get(name);
-        ASSERT_TRUE(c) << name;
-        EXPECT_EQ(c->name(), name);
-        EXPECT_EQ(c->frequency(), 44100);
-        float peak = 0;
-        for (float s : c->samples()) peak = std::max(peak, std::fabs(s));
-        EXPECT_GT(peak, 0.3f) << name;
-        EXPECT_LE(peak, 0.81f) << name << " leaves headroom for layering";
-        if (name == "tune") continue;  // a loop: its seam is checked below
-        EXPECT_LT(std::fabs(c->samples().front()), 0.01f) << name << " starts without a click";
-        EXPECT_LT(std::fabs(c->samples().back()), 0.01f) << name << " ends without a click";
-    }
-    EXPECT_EQ(SynthLibrary::Get("click"), SynthLibrary::Click()) << "made once, shared";
-    EXPECT_EQ(SynthLibrary::Get("bang"), nullptr);
-    EXPECT_LT(SynthLibrary::Click()->length(), 0.1f);
+// A clip made on another thread: a source told to play it holds at the start (playing, at time 0, not
+// yet with the mixer) and starts from there once the samples are in; its length waits for them.
+TEST(AudioClip, AClipMadeLaterPlaysFromItsStartOnceItIsReady) {
+    MixWorld w;
+    std::promise<void> go;
+    std::shared_future<void> release = go.get_future().share();
+    auto clip = AudioClip::CreateLater("later", [release] {
+        release.wait();
+        return std::vector<float>(static_cast<size_t>(Synth::Frames(1.f)), 0.5f);
+    });
+    ASSERT_TRUE(clip);
+    EXPECT_FALSE(clip->ready());
+    w.source.clip = clip;
+    w.source.Play();
+    w.Advance(0.3);
+    EXPECT_TRUE(w.source.isPlaying());
+    EXPECT_EQ(w.source.time(), 0.f) << "held at the start";
+    w.Render(64);
+    EXPECT_EQ(w.buffer[0], 0.f) << "nothing reaches the mixer yet";
 
-    auto tune = SynthLibrary::Tune();
-    const float bars = SynthLibrary::kTuneBars * 4 * 60.f / SynthLibrary::kTuneBpm;
-    EXPECT_NEAR(tune->length(), bars, 1e-3f);
-    const auto& s = tune->samples();
-    EXPECT_LT(std::fabs(s.back() - s.front()), 0.05f) << "the loop point does not jump";
+    go.set_value();
+    EXPECT_NEAR(clip->length(), 1.f, 1e-3f) << "the length waits for the samples";
+    EXPECT_TRUE(clip->ready());
+    w.Step(2);
+    w.Render(64);
+    EXPECT_NEAR(w.buffer[2 * 32], 0.5f, 1e-6f);
+    w.Advance(0.5);
+    EXPECT_NEAR(w.source.time(), 0.5f, 0.05f);
+
+    // A maker that leaves the channels ragged gives an empty clip, which plays nothing.
+    auto ragged = AudioClip::CreateLater("ragged", [] { return std::vector<float>(3, 0.1f); }, 2);
+    ASSERT_TRUE(ragged);
+    EXPECT_EQ(ragged->frames(), 0);
+    EXPECT_EQ(w.log.Count("do not fill 2 channels evenly"), 1);
+    EXPECT_EQ(AudioClip::CreateLater("bad", [] { return std::vector<float>{}; }, 3), nullptr);
 }
 
 TEST(AudioSystem, PlaysThroughARealSdlDevice) {
@@ -327,10 +338,10 @@ TEST(AudioSystem, PlaysThroughARealSdlDevice) {
             unsetenv("SDL_AUDIODRIVER");
             GTEST_SKIP() << "SDL's disk audio driver is not available here";
         }
-        w.source.clip = SynthLibrary::Tune();
+        w.source.clip = AudioClip::Create("tone", Synth::Tone(440.f, 1.f, Synth::Wave::Triangle, 0.5f, {0.01f, 0.1f, 0.6f, 0.1f}));
         w.source.loop = true;
         w.source.Play();
-        w.source.PlayOneShot(SynthLibrary::Click());
+        w.source.PlayOneShot(AudioClip::Create("tick", Synth::Tone(1600.f, 0.02f, Synth::Wave::Sine, 0.6f, {0.001f, 0.01f, 0.2f, 0.01f})));
         for (int i = 0; i < 20; ++i) {
             w.Step();
             std::this_thread::sleep_for(std::chrono::milliseconds(15));

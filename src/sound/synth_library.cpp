@@ -1,6 +1,7 @@
-#include "platform/audio/synth_library.h"
+#include "sound/synth_library.h"
 
-#include <map>
+#include <array>
+
 
 #include "platform/audio/synth.h"
 
@@ -8,17 +9,17 @@ namespace {
 
 using namespace Synth;
 
-std::shared_ptr<const AudioClip> MakeClick() {
+std::vector<float> MakeClick() {
     // A short woody tick: a high sine blip over a burst of filtered noise.
     auto s = Tone(1600.f, 0.012f, Wave::Sine, 0.6f, {0.001f, 0.01f, 0.2f, 0.02f});
     auto n = Noise(0.006f, 0.5f, {0.0005f, 0.004f, 0.1f, 0.01f}, 7);
     LowPass(n, 5000.f);
     MixInto(s, n, 0.6f);
     Normalize(s, 0.7f);
-    return AudioClip::Create("click", std::move(s));
+    return s;
 }
 
-std::shared_ptr<const AudioClip> MakeLevelUp() {
+std::vector<float> MakeLevelUp() {
     // A quick rising major arpeggio (C E G C) with a sparkle on the top note.
     const int notes[] = {72, 76, 79, 84};
     std::vector<float> out;
@@ -32,10 +33,10 @@ std::shared_ptr<const AudioClip> MakeLevelUp() {
     MixInto(out, sparkle, 1.f, static_cast<size_t>(Frames(0.21f)));
     Normalize(out, 0.75f);
     FadeOut(out, 0.02f);
-    return AudioClip::Create("level_up", std::move(out));
+    return out;
 }
 
-std::shared_ptr<const AudioClip> MakeWin() {
+std::vector<float> MakeWin() {
     // A fanfare: G C E, then a held C major chord.
     std::vector<float> out;
     const Envelope lead{0.01f, 0.08f, 0.7f, 0.1f};
@@ -54,10 +55,10 @@ std::shared_ptr<const AudioClip> MakeWin() {
     MixInto(out, bass, 1.f, static_cast<size_t>(Frames(0.42f)));
     Normalize(out, 0.8f);
     FadeOut(out, 0.05f);
-    return AudioClip::Create("win", std::move(out));
+    return out;
 }
 
-std::shared_ptr<const AudioClip> MakeLose() {
+std::vector<float> MakeLose() {
     // Three falling steps and a long sagging note: the classic "aww".
     std::vector<float> out;
     const Envelope env{0.015f, 0.1f, 0.7f, 0.12f};
@@ -72,10 +73,10 @@ std::shared_ptr<const AudioClip> MakeLose() {
     MixInto(out, last, 1.f, static_cast<size_t>(Frames(0.84f)));
     Normalize(out, 0.75f);
     FadeOut(out, 0.05f);
-    return AudioClip::Create("lose", std::move(out));
+    return out;
 }
 
-std::shared_ptr<const AudioClip> MakeTune() {
+std::vector<float> MakeTune() {
     // Eight bars in C major, I V vi IV I IV V I, a triangle lead over a round bass and a soft tick.
     const float bpm = SynthLibrary::kTuneBpm;
     const std::vector<Note> melody = {
@@ -104,32 +105,38 @@ std::shared_ptr<const AudioClip> MakeTune() {
     MixInto(out, hat, 1.f);
     out.resize(static_cast<size_t>(Frames(static_cast<float>(SynthLibrary::kTuneBars * 4) * 60.f / bpm)), 0.f);
     Normalize(out, 0.7f);
-    return AudioClip::Create("tune", std::move(out));
+    return out;
 }
 
 struct Entry {
     const char* name;
-    std::shared_ptr<const AudioClip> (*make)();
+    std::vector<float> (*make)();
 };
 constexpr Entry kEntries[] = {
     {"click", MakeClick}, {"level_up", MakeLevelUp}, {"win", MakeWin}, {"lose", MakeLose}, {"tune", MakeTune},
 };
+constexpr size_t kCount = sizeof(kEntries) / sizeof(kEntries[0]);
 
-std::shared_ptr<const AudioClip> Cached(const Entry& e) {
-    static std::map<std::string, std::shared_ptr<const AudioClip>, std::less<>> cache;
-    auto it = cache.find(e.name);
-    if (it != cache.end()) return it->second;
-    auto clip = e.make();
-    cache.emplace(e.name, clip);
-    return clip;
+// All five at once, the first time any is asked for.
+const std::array<std::shared_ptr<const AudioClip>, kCount>& Clips() {
+    static const std::array<std::shared_ptr<const AudioClip>, kCount> clips = [] {
+        std::array<std::shared_ptr<const AudioClip>, kCount> c;
+        for (size_t i = 0; i < kCount; ++i) c[i] = AudioClip::CreateLater(kEntries[i].name, kEntries[i].make);
+        return c;
+    }();
+    return clips;
 }
 
 }  // namespace
 
 std::shared_ptr<const AudioClip> SynthLibrary::Get(std::string_view name) {
-    for (const auto& e : kEntries)
-        if (name == e.name) return Cached(e);
+    for (size_t i = 0; i < kCount; ++i)
+        if (name == kEntries[i].name) return Clips()[i];
     return nullptr;
+}
+
+void SynthLibrary::WaitUntilReady() {
+    for (const auto& clip : Clips()) clip->samples();
 }
 
 const std::vector<std::string>& SynthLibrary::Names() {
