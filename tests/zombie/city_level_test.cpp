@@ -1,11 +1,14 @@
 // Whole city levels played headless with fixed seeds, with the horde invariants checked every frame.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
+#include <thread>
 #include <set>
 
 #include "platform/core/engine.h"
 #include "platform/core/event_stream.h"
+#include "platform/nav/nav_system.h"
 #include "platform/storage/settings_store.h"
 #include "zombie/civil/create.h"
 #include "zombie/civil/people.h"
@@ -53,6 +56,15 @@ struct Watch {
             if (count != following[&lead->transform()])
                 Fault(lead->name + " counts " + std::to_string(count) + " but " +
                       std::to_string(following[&lead->transform()]) + " follow it");
+        }
+        // Leaders are steered without the navmesh; they must still keep out of the buildings (the baked edge
+        // may lie a few centimetres inside a wall, so deeper than an agent radius is a fault).
+        for (GameObject* lead : ZombieWorld::Get().Leaders()) {
+            const glm::vec3 p = lead->transform().position();
+            for (const CityBlock& b : ZombieContent::Default()->city.buildings)
+                if (std::abs(p.x - b.center.x) < b.size.x * 0.5f - 0.3f && std::abs(p.z - b.center.z) < b.size.z * 0.5f - 0.3f)
+                    Fault(lead->name + " walked into a building at " + std::to_string(p.x) + "," + std::to_string(p.y) + "," +
+                          std::to_string(p.z));
         }
         // Civilians leave only by conversion, and each is converted once.
         int alive = 0;
@@ -117,6 +129,51 @@ TEST(CityLevel, LongFightsKeepTheHordeInvariantsEveryFrame) {
         ended += r.won || r.lost;
     }
     EXPECT_GE(ended, 3) << "most of these levels end within ten minutes";
+}
+
+TEST(CityLevel, TheSceneBakesTheCityOnTheLoadWorkerAndStartsTheLevel) {
+    TestWorld world(3);
+    Prefs::Close();
+    Prefs::SetInt("level", 2);
+    std::vector<std::string> events;
+    EventStream::SetCapture(&events);
+    RegisterCityScene(ZombieContent::Default());
+    auto op = Engine::Get().LoadSceneAsync("game");
+    bool sawPartway = false;
+    for (int i = 0; i < 50000 && !op->isDone; ++i) {
+        world.Step();
+        sawPartway |= !op->isDone && op->progress < 0.9f;
+        if (!op->isDone) std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    ASSERT_TRUE(op->isDone);
+    EXPECT_TRUE(sawPartway) << "the bake runs while frames go on";
+    ASSERT_TRUE(NavSystem::Get().hasNavMesh());
+    const CityLayout& city = ZombieContent::Default()->city;
+    glm::vec3 hit;
+    for (const glm::vec3& p : city.enemyWalkPoints) {
+        ASSERT_TRUE(NavSystem::Get().SamplePosition(p, 0.5f, &hit));
+        EXPECT_LT(glm::length(glm::vec2(hit.x - p.x, hit.z - p.z)), 0.3f) << "walk points lie on the streets";
+    }
+    for (const CityBlock& b : city.buildings) {
+        const glm::vec3 c(b.center.x, 0.f, b.center.z);
+        EXPECT_FALSE(NavSystem::Get().SamplePosition(c, 1.0f, &hit) && glm::length(hit - c) < 1.0f)
+            << "a building is no street";
+    }
+    world.Step(3);
+    EXPECT_TRUE(Engine::Get().FindWithTag("gameManage"));
+    EXPECT_TRUE(Engine::Get().FindWithTag("MainCamera"));
+    GameObject* lead = Engine::Get().Find("playerTarget");
+    ASSERT_TRUE(lead);
+    EXPECT_EQ(lead->tag, "Player");
+    EXPECT_EQ(Engine::Get().FindGameObjectsWithTag("enemyWalkPoint").size(), city.enemyWalkPoints.size());
+    EXPECT_EQ(Engine::Get().FindGameObjectsWithTag("createPeoplePoint").size(), city.createPeoplePoints.size());
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(EventOf(events[0]), "scene");
+    EXPECT_EQ(nlohmann::json::parse(events[0])["name"], "game");
+    EXPECT_EQ(EventOf(events[1]), "level_start");
+    world.Step(120);
+    EXPECT_GT(ZombieWorld::Get().zombies.size(), 5u) << "the player's horde and two rivals' walk the streets";
+    EventStream::Close();
 }
 
 TEST(CityLevel, TheSameSeedGivesTheSameEventStream) {

@@ -107,6 +107,8 @@ CityObjects BuildCityObjects(const ZombieContent& c) {
     for (size_t i = 0; i < c.hordeColors.size(); ++i)
         gm.zombieColor.push_back(Texture2D{"horde" + std::to_string(i), c.hordeColors[i]});
     gm.zombieCountLevel = c.zombieCountLevel;
+    gm.btnRecoverCD = c.player.btnRecoverCD;
+    gm.btnAddZombieCD = c.player.btnAddZombieCD;
     gm.zombieObj = ZombieResources::ZombieTemplates();
     gm.playerScript.Reset(&pl);
     eng.FlushAwake();
