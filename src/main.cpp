@@ -22,6 +22,7 @@
 #include "platform/core/event_stream.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
+#include "platform/input/gamepad.h"
 #include "platform/input/input_system.h"
 #include "platform/input/scripted_input.h"
 #include "platform/render/renderer.h"
@@ -34,6 +35,7 @@
 #include "scenes/autoplay_driver.h"
 #include "scenes/persistent_hooks.h"
 #include "scenes/tournament.h"
+#include "ui/desktop_controls.h"
 #include "ui/settings_scene_hook.h"
 
 namespace fs = std::filesystem;
@@ -209,7 +211,10 @@ int Run(Options opts) {
         }
     }
     if (headless && !shots.empty()) std::cout << "Screenshots need the window; --screenshot-at is ignored headless.\n";
-    if (!headless) AudioSystem::Get().OpenDevice();
+    if (!headless) {
+        AudioSystem::Get().OpenDevice();
+        GamepadSystem::Get().Start();  // no pads is no error: the game runs on without them
+    }
     if (!opts.eventsPath.empty()) {
         std::string error;
         if (!MatchEvents::Open(opts.eventsPath, &error)) {
@@ -237,6 +242,7 @@ int Run(Options opts) {
     Engine& engine = Engine::Get();
     engine.waitForSceneWork = headless || opts.fixedStep;
     PersistentHooks::builders.push_back(AddSoundAndSettingsToPersistent);
+    PersistentHooks::builders.push_back(AddDesktopControlsToPersistent);
     RegisterPersistentScene();
     RegisterAntGameScenes();
     for (const std::string& name : {SceneController::SCENE_TUTORIAL, SceneController::SCENE_GAME})

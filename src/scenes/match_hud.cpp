@@ -9,6 +9,7 @@
 #include "platform/ui/particle_system.h"
 #include "platform/ui/ui_factory.h"
 #include "ui/base_popup.h"
+#include "ui/desktop_controls.h"
 #include "ui/popup_result.h"
 #include "ui/popup_win.h"
 #include "ui/score_board.h"
@@ -146,9 +147,11 @@ MatchHud BuildMatchHud(const Catalogue& catalogue, const HudLayout& layout, Tran
     pause.onClick = [] {
         if (GameController* gc = Gc()) gc->Pause();
     };
+    BindKey(pause, DesktopAction::Pause, HintSide::Below);
 
     BuildJoystick(root, layout);
     hud.tooHeavyText.Reset(&TooHeavy(root, layout));
+    AddKeysHint(root, {0.5f, 0.035f}, KeysHint::Kind::Match);
 
     // Mission popup: the sentence stays on one line, at full size up to a two-digit level, smaller beyond.
     GameObject* content = nullptr;
@@ -162,6 +165,7 @@ MatchHud BuildMatchHud(const Catalogue& catalogue, const HudLayout& layout, Tran
     confirm.onClick = [] {
         if (GameController* gc = Gc()) gc->OnMissionConfirm();
     };
+    BindKey(confirm, DesktopAction::Confirm);
     mission.gameObject().SetActive(false);
     hud.popupMission.Reset(&mission.gameObject());
 
@@ -213,11 +217,13 @@ MatchHud BuildMatchHud(const Catalogue& catalogue, const HudLayout& layout, Tran
     next.onClick = [] {
         if (GameController* gc = Gc()) gc->NextLevel();
     };
+    BindKey(next, DesktopAction::Confirm);
     Button& retry = UIFactory::CreateButton(content->transform(), HudNames::kRetryButton, "Retry", kOrange);
     retry.GetComponent<UIRect>()->Place(buttonBox.anchor, buttonSize, buttonPos);
     retry.onClick = [] {
         if (GameController* gc = Gc()) gc->OnRestartButtonClick();
     };
+    BindKey(retry, DesktopAction::Confirm);
     result.nextLvButton.Reset(&next.gameObject());
     result.retryButton.Reset(&retry.gameObject());
     next.gameObject().SetActive(false);
@@ -263,6 +269,7 @@ TutorialHud BuildTutorialHud(const HudLayout& layout) {
     handIcon.sprite = "circle";
     handIcon.raycastTarget = false;
     Text(hand.transform(), "HandText", "Touch and drag to move", layout.handText);
+    AddKeysHint(hand.transform(), {0.5f, -0.15f}, KeysHint::Kind::Steering);
     hud.handGuide.Reset(&hand.gameObject());
 
     Button& next = UIFactory::CreateButton(root, HudNames::kNextLevelButton, "Next level", kGreen);
@@ -270,6 +277,7 @@ TutorialHud BuildTutorialHud(const HudLayout& layout) {
     next.onClick = [] {
         if (GameController* gc = Gc()) gc->NextLevel();
     };
+    BindKey(next, DesktopAction::Confirm, HintSide::Below);
     next.gameObject().SetActive(false);
     hud.nextLvButton.Reset(&next.gameObject());
     return hud;

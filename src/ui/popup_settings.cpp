@@ -18,6 +18,10 @@ SoundController* SoundForSwitch(const char* which) {
 
 void PopupSettings::OnEnable() {
     BasePopup::OnEnable();
+    Bind();
+}
+
+void PopupSettings::Bind() {
     if (bound_) return;
     bound_ = true;
     BindSwitches();

@@ -12,6 +12,9 @@ public:
 
     void OnEnable() override;
     void Hide() override;
+    // Gives each switch its setting's state and its callback, once; the first showing does it, and so
+    // does anything that works the switches before (the mute key).
+    void Bind();
 
 private:
     void BindSwitches();

@@ -5,6 +5,7 @@
 #include "platform/core/engine.h"
 #include "platform/ui/ui_factory.h"
 #include "ui/button_sound.h"
+#include "ui/desktop_controls.h"
 #include "ui/popup_settings.h"
 #include "sound/sound_controller.h"
 #include "ui/ui_palette.h"
@@ -133,6 +134,7 @@ PopupSettings& Popup(Transform& canvas) {
     closeButton.onClick = [ref] {
         if (PopupSettings* p = ref.get()) p->Hide();
     };
+    BindKey(closeButton, DesktopAction::Close, HintSide::Below);
     AddButtonSound(close.gameObject());
 
     dim.gameObject().SetActive(false);

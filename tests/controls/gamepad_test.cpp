@@ -14,55 +14,9 @@
 #include "platform/storage/settings_store.h"
 #include "sound/vibration.h"
 #include "support/test_world.h"
+#include "virtual_pad.h"
 
 namespace {
-
-// One virtual controller: its stick, buttons and the rumbles SDL passes on to it.
-class VirtualPad {
-public:
-    VirtualPad() {
-        SDL_VirtualJoystickDesc d{};
-        d.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        d.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-        d.naxes = SDL_CONTROLLER_AXIS_MAX;
-        d.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-        d.name = "Virtual test pad";
-        d.userdata = this;
-        d.Rumble = [](void* self, Uint16 low, Uint16 high) {
-            if (low || high) ++static_cast<VirtualPad*>(self)->rumbles;
-            return 0;
-        };
-        index_ = SDL_JoystickAttachVirtualEx(&d);
-        if (index_ >= 0) joystick_ = SDL_JoystickOpen(index_);
-    }
-    ~VirtualPad() { Detach(); }
-    bool attached() const { return joystick_ != nullptr; }
-
-    // x right, y up, -1 to 1, as a thumb holds it.
-    void Stick(float x, float y) {
-        SDL_JoystickSetVirtualAxis(joystick_, SDL_CONTROLLER_AXIS_LEFTX, static_cast<Sint16>(x * 32767));
-        SDL_JoystickSetVirtualAxis(joystick_, SDL_CONTROLLER_AXIS_LEFTY, static_cast<Sint16>(-y * 32767));
-    }
-    void Button(SDL_GameControllerButton b, bool down) { SDL_JoystickSetVirtualButton(joystick_, b, down ? 1 : 0); }
-    void Detach() {
-        if (!joystick_) return;
-        SDL_JoystickClose(joystick_);
-        joystick_ = nullptr;
-        // The index may have moved since attaching; find ours by name.
-        for (int i = 0; i < SDL_NumJoysticks(); ++i) {
-            const char* n = SDL_JoystickNameForIndex(i);
-            if (SDL_JoystickIsVirtual(i) && n && std::string(n) == "Virtual test pad") {
-                SDL_JoystickDetachVirtual(i);
-                break;
-            }
-        }
-    }
-    int rumbles = 0;
-
-private:
-    int index_ = -1;
-    SDL_Joystick* joystick_ = nullptr;
-};
 
 struct PadWorld : TestWorld {
     bool sdl = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;  // held across the engine's own start and stop

@@ -118,7 +118,11 @@ float InputSystem::GetAxis(std::string_view axis) const {
 void InputSystem::OnInput() {
     if (script_) script_->Apply(*this, Time::realtimeSinceStartup - scriptStart_, Time::frameCount - scriptStartFrame_);
 
-    for (auto& k : keys_) k.Roll();
+    anyKeyPressed_ = false;
+    for (auto& k : keys_) {
+        k.Roll();
+        anyKeyPressed_ = anyKeyPressed_ || k.pressed;
+    }
     pointer_.Roll();
     pointerPos_ = pointerFedPos_;
 

@@ -63,6 +63,8 @@ public:
     bool GetKey(KeyCode key) const { return Key(key).held; }
     bool GetKeyDown(KeyCode key) const { return Key(key).pressed; }
     bool GetKeyUp(KeyCode key) const { return Key(key).released; }
+    // Some key went down this frame: the keyboard is the device in use.
+    bool anyKeyPressed() const { return anyKeyPressed_; }
     float GetAxis(std::string_view axis) const;
     float GetAxisRaw(std::string_view axis) const;
     bool pointerHeld() const { return pointer_.held; }
@@ -101,4 +103,5 @@ private:
     int64_t scriptStartFrame_ = 0;
     std::vector<Ref<Joystick>> joysticks_;
     mutable bool warnedAxis_ = false;
+    bool anyKeyPressed_ = false;
 };

@@ -11,6 +11,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/input/gamepad.h"
 #include "platform/input/input_system.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/ui_system.h"
@@ -138,6 +139,7 @@ void Window::SetPaused(bool paused) {
     if (paused) {
         UISystem::Get().PointerCancel();  // a press cut short by the focus loss clicks nothing
         InputSystem::Get().ReleaseAll();
+        if (auto* pads = Engine::Get().FindSystem<GamepadSystem>()) pads->ReleaseAll();
     }
     Engine::Get().SendApplicationPause(paused);
 }
