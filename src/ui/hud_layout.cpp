@@ -2,7 +2,8 @@
 
 #include <vector>
 
-#include "content/json_reader.h"
+#include "content/content_files.h"
+#include "platform/storage/json_reader.h"
 
 namespace {
 enum Key : unsigned {
@@ -127,9 +128,11 @@ std::optional<HudLayout> HudLayout::LoadFromDirectory(const std::string& directo
 }
 
 std::optional<HudLayout> HudLayout::Load(const std::string& path, LoadResult& result) {
-    JsonReader r(path, result);
+    JsonReader r(
+        path, [&](const std::string& field, const std::string& m) { result.errors.push_back({path, field, m}); },
+        [&](const std::string& field, const std::string& m) { result.warnings.push_back({path, field, m}); });
     const size_t errorsBefore = result.errors.size();
-    auto doc = r.ParseFile();
+    auto doc = r.ParseFile(JsonInput::Limits{.maxBytes = kMaxContentFileBytes, .uniqueKeys = true});
     if (!doc) return std::nullopt;
     std::vector<std::string_view> top = {"bannerBand", "joystickArea"};
     for (const Part& p : kParts) top.push_back(p.name);

@@ -2,7 +2,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include "../scenario/match_world.h"
+#include "support/match_world.h"
 #include "app/save_data.h"
 #include "platform/input/gamepad.h"
 #include "platform/input/input_system.h"
@@ -71,8 +71,11 @@ struct KeysWorld : MatchWorld {
     PopupSettings& settings() { return *DesktopControls::Settings(); }
     bool SettingsOpen() { return settings().gameObject().activeInHierarchy(); }
     SettingData& switches() { return save().GetSettingData(); }
+    // A listener that outlives the scene loads the buttons set off (they finish within the frame).
     template <class T> T& Spawn() {
-        T& t = Engine::Get().CreateObject("listener").AddComponent<T>();
+        GameObject& go = Engine::Get().CreateObject("listener");
+        Engine::Get().DontDestroyOnLoad(go);
+        T& t = go.AddComponent<T>();
         Engine::Get().FlushAwake();
         return t;
     }
