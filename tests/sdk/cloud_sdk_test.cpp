@@ -109,7 +109,13 @@ struct CloudTest : ::testing::Test {
             done = true;
             activated = t.Result();
         });
-        for (int i = 0; i < 120 && !done; ++i) w.world.Step(1);
+        // The fetch runs on the worker against a real socket, so frames go on until it answered, with
+        // a bound in wall time that only a hung worker reaches.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (int i = 0; !done && (i < 120 || std::chrono::steady_clock::now() < deadline); ++i) {
+            w.world.Step(1);
+            if (i >= 120) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
         EXPECT_TRUE(done);
         return activated;
     }
