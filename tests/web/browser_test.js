@@ -225,7 +225,7 @@ async function main() {
   const errors = [];
   const started = Date.now();
   // One group after the other: run at once, on this machine the reload after the win came back to the
-  // tutorial (an open question, see the notes), which it never does alone.
+  // tutorial, which it never does alone; not yet understood.
   const only = process.env.SC_WEB_CHECKS;
   for (const group of [only === 'save' ? null : () => playChecks(url, errors), only === 'play' ? null : () => saveChecks(url, server, errors)]) {
     if (!group) continue;
