@@ -17,7 +17,7 @@
   const fill = loading.querySelector('.fill');
   const note = loading.querySelector('.note');
   const canvas = document.getElementById('canvas');
-  const state = window.scState = { started: false, scene: '', firstFrameMs: 0, saves: 0, frameTimes: null, failed: '' };
+  const state = window.scState = { started: false, scene: '', firstFrameMs: 0, saves: 0, savesPending: 0, frameTimes: null, failed: '' };
 
   const DB_NAME = 'sugarcolony', STORE = 'files', DIR = '/data';
   let db = null;
@@ -107,8 +107,9 @@
           if (name === '.' || name === '..' || name.endsWith('-journal') || !FS.isFile(FS.stat(path).mode)) continue;
           store.put(FS.readFile(path), name);
         }
-        tx.oncomplete = () => { state.saves++; };
-        tx.onerror = () => console.error('sc: cannot save the progress: ' + tx.error);
+        state.savesPending++;
+        tx.oncomplete = () => { state.saves++; state.savesPending--; };
+        tx.onabort = () => { state.savesPending--; console.error('sc: cannot save the progress: ' + tx.error); };
       } catch (e) {
         console.error('sc: cannot save the progress: ' + e);
       }

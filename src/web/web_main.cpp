@@ -16,6 +16,7 @@
 #include "app/run_options.h"
 #include "app/save_controller.h"
 #include "colony/match_gate.h"
+#include "platform/input/joystick.h"
 #include "platform/ui/camera.h"
 #include "platform/ui/ui_system.h"
 #include "startup/popup_loading.h"
@@ -135,6 +136,14 @@ EMSCRIPTEN_KEEPALIVE const char* sc_web_probe() {
         buttons[n.object->name] = {c.x / r, (static_cast<float>(Screen::height) - c.y) / r};
     }
     j["buttons"] = buttons;
+    // What a press at the joystick's usual place would reach first.
+    glm::vec2 at{Screen::width * 0.5f, Screen::height * 0.2f};
+    GameObject* hit = UISystem::Get().RaycastTarget(at);
+    j["underThumb"] = hit ? hit->name : "";
+    for (const auto& go : Engine::Get().objects())
+        if (go->name == "Joystick") j["joystickObject"] = {go->destroyed(), go->activeInHierarchy(), go->GetComponent<Joystick>() != nullptr, go->GetComponent<Behaviour>() != nullptr};
+    j["time"] = {Time::timeAsDouble, Time::timeScale, Time::frameCount};
+    if (auto* js = Engine::Get().FindObjectOfType<Joystick>(true)) j["joystick"] = {js->visible(), js->Horizontal(), js->Vertical(), js->gameObject().activeInHierarchy()};
     text = j.dump();
     return text.c_str();
 }

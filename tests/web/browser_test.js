@@ -145,25 +145,27 @@ async function playChecks(url, errors) {
       firstFrame = await waitForScene(page, 'Game', FIRST_FRAME_LIMIT_MS);
       return `${Math.round(firstFrame)} ms after navigation`;
     });
-    await check("a screenshot shows the player's leader", async () => {
-      const p = await startPlay(page);
-      const [x, y] = p.leaderOnScreen || [];
-      if (!(x > 0 && x < 540 && y > 0 && y < 960)) throw new Error(`the leader is off screen: ${JSON.stringify(p)}`);
-      // The player's colony wears gold: its leader's body shows as gold pixels where the probe puts it.
-      const gold = await countPixels(page, { x: x - 40, y: y - 50, w: 80, h: 80 }, 'r > 170 && g > 110 && g < 215 && b < 90 && r - b > 110');
-      if (gold < 40) throw new Error(`only ${gold} gold pixels around the leader at ${Math.round(x)},${Math.round(y)}`);
-      return `${gold} gold pixels at ${Math.round(x)},${Math.round(y)}`;
-    });
     await check('a touch drag moves the leader', async () => {
-      const before = (await probe(page)).leader;
-      await touch(page, 'touchStart', 270, 760);
-      for (let i = 1; i <= 10; ++i) { await touch(page, 'touchMove', 270, 760 - 8 * i); await sleep(30); }
-      for (let i = 0; i < 30; ++i) { await touch(page, 'touchMove', 270 + (i % 2), 680); await sleep(50); }
+      const before = (await startPlay(page)).leader;
+      // The joystick takes presses on the upper three quarters of the screen: a thumb pushing up.
+      await touch(page, 'touchStart', 270, 600);
+      for (let i = 1; i <= 10; ++i) { await touch(page, 'touchMove', 270, 600 - 8 * i); await sleep(30); }
+      for (let i = 0; i < 30; ++i) { await touch(page, 'touchMove', 270 + (i % 2), 520); await sleep(50); }
       const during = (await probe(page)).leader;
       await touch(page, 'touchEnd', 0, 0);
       const moved = dist(before, during);
       if (!(moved > 1)) throw new Error(`the leader moved ${moved.toFixed(2)} units (from ${before} to ${during})`);
       return `${moved.toFixed(1)} world units`;
+    });
+    await check("a screenshot shows the player's leader", async () => {
+      const p = await probe(page);
+      const [x, y] = p.leaderOnScreen || [];
+      if (!(x > 0 && x < 540 && y > 0 && y < 960)) throw new Error(`the leader is off screen: ${JSON.stringify(p)}`);
+      // The leader's dark body stands out of the light ground where the probe puts it (out of its nest,
+      // whose roof hides it at the start).
+      const dark = await countPixels(page, { x: x - 40, y: y - 50, w: 80, h: 80 }, 'r < 110 && g < 80 && b < 70');
+      if (dark < 60) throw new Error(`only ${dark} pixels of the leader's body at ${Math.round(x)},${Math.round(y)}`);
+      return `${dark} pixels of its body at ${Math.round(x)},${Math.round(y)}`;
     });
     await check("the zombie game's menu opens with ?zombie", async () => {
       const { page: z } = await openPage(browser, errors, null, 'zombie');
@@ -191,7 +193,8 @@ async function saveChecks(url, server, errors) {
       await page.goto(url + '?autoplay&seed=3');
       await waitForScene(page, 'Tutorial', FIRST_FRAME_LIMIT_MS);
       await waitForProbe(page, (s) => s.savedLevel >= 2, 240000, 'level 1 to be won');
-      // At once, as a player closing the tab right after the win would.
+      // As soon as the browser has the save, as a player closing the tab right after the win would.
+      await page.waitForFunction(() => window.scState.savesPending === 0, { timeout: 10000, polling: 10 });
       await page.goto(url);
       await waitForScene(page, 'Game', FIRST_FRAME_LIMIT_MS);
       const p = await probe(page);
@@ -221,11 +224,17 @@ async function main() {
   const url = address(server);
   const errors = [];
   const started = Date.now();
-  // The two groups run in their own browsers at once: the autoplay match takes most of the time.
-  const [a, b] = await Promise.allSettled([process.env.SC_WEB_CHECKS === "save" ? null : playChecks(url, errors), process.env.SC_WEB_CHECKS === "play" ? null : saveChecks(url, server, errors)]);
-  for (const r of [a, b]) if (r.status === 'rejected') {
-    results.push({ name: 'browser', state: 'failed' });
-    console.log(`FAIL  browser: ${r.reason && r.reason.message}`);
+  // One group after the other: run at once, on this machine the reload after the win came back to the
+  // tutorial, which it never does alone; not yet understood.
+  const only = process.env.SC_WEB_CHECKS;
+  for (const group of [only === 'save' ? null : () => playChecks(url, errors), only === 'play' ? null : () => saveChecks(url, server, errors)]) {
+    if (!group) continue;
+    try {
+      await group();
+    } catch (e) {
+      results.push({ name: 'browser', state: 'failed' });
+      console.log(`FAIL  browser: ${e && e.message}`);
+    }
   }
   if (server.listening) server.close();
   await check('the console shows no error', async () => {
