@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "support/test_world.h"
@@ -31,6 +33,11 @@ TEST(SdkRuntime, AsyncResultArrivesOnTheEngineClockOnTheWorkerThread) {
         world.Step(30);  // 0.5 s
         EXPECT_EQ(arrivedFrame, -1);
         EXPECT_FALSE(task.IsCompleted());
+        // The work runs on a thread of its own; a loaded machine may not have run it yet. Once it is
+        // done, the result must arrive at the frame that reaches its due time.
+        std::atomic<bool> ran{false};
+        SdkRuntime::Get().Async(0, [&ran] { ran = true; }, {});
+        for (int i = 0; i < 20000 && !ran; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         world.Step(1);
         EXPECT_EQ(arrivedFrame, 31) << "due at 0.51 s: the first frame whose clock reaches it";
         EXPECT_TRUE(task.IsCompleted());
