@@ -14,6 +14,14 @@
 using json = nlohmann::json;
 
 namespace {
+// A name list one byte over the content file limit, built in place (GCC 12 misreads the bounds of
+// a long temporary concatenation).
+std::string OversizedNameList() {
+    std::string text = "{\"botNames\": [\"";
+    text.append(kMaxContentFileBytes, 'a');
+    text.append("\"]}");
+    return text;
+}
 std::string AllErrors(const LoadResult& r) {
     std::string s;
     for (const auto& e : r.errors) s += "  " + e.ToString() + "\n";
@@ -190,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "nesting is deeper than 64 levels"},
         BrokenCase{"TooLarge", "bot_names.json",
                    [](const ContentCopy& c) {
-                       c.Write("bot_names.json", "{\"botNames\": [\"" + std::string(kMaxContentFileBytes, 'a') + "\"]}");
+                       c.Write("bot_names.json", OversizedNameList());
                    },
                    "file is larger than"},
         BrokenCase{"FileMissing", "bot_names.json", [](const ContentCopy& c) { c.Remove("bot_names.json"); },
@@ -198,8 +206,8 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"NestTableTooShortForGeneratedLevels", "nest_levels.json",
                    EditFile("nest_levels.json",
                             [](json& j) {
-                                auto& t = j["nestLevelDatas"];
-                                t.erase(t.begin() + 9, t.end());
+                                auto& table = j["nestLevelDatas"];
+                                table.erase(table.begin() + 9, table.end());
                             }),
                    "nestLevelDatas: has 9 entries; needs at least 10"},
         BrokenCase{"FreeLevelUp", "nest_levels.json",
@@ -328,7 +336,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "states[1].pose: unknown pose 'moonwalk'"},
         BrokenCase{"CommentNotText", "scene.json", EditFile("scene.json", [](json& j) { j["comment"] = 3; }),
                    "comment: expected a string, got an integer"}),
-    [](const ::testing::TestParamInfo<BrokenCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<BrokenCase>& param) { return std::string(param.param.name); });
 
 TEST(BrokenContent, ReportsEveryBrokenFileAtOnce) {
     ContentCopy copy;

@@ -21,7 +21,7 @@ struct LogState {
     bool consoleEnabled = true;
 };
 
-LogState& State() {
+LogState& Logs() {
     static LogState s = [] {
         LogState st;
         st.console = std::make_shared<spdlog::sinks::stderr_color_sink_mt>();
@@ -58,10 +58,10 @@ protected:
 };
 }  // namespace
 
-spdlog::logger& Log::Logger() { return *State().logger; }
+spdlog::logger& Log::Logger() { return *Logs().logger; }
 
 void Log::OpenFile(const std::string& path) {
-    auto& s = State();
+    auto& s = Logs();
     if (s.file) s.fanout->remove_sink(s.file);
     try {
         s.file = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(path, kLogFileBytes, kLogFilesKept - 1);
@@ -75,29 +75,29 @@ void Log::OpenFile(const std::string& path) {
 }
 
 void Log::CloseFile() {
-    auto& s = State();
+    auto& s = Logs();
     if (s.file) s.fanout->remove_sink(s.file);
     s.file.reset();
 }
 
 void Log::SetConsoleVerbose(bool verbose) {
-    State().console->set_level(verbose ? spdlog::level::info : spdlog::level::warn);
+    Logs().console->set_level(verbose ? spdlog::level::info : spdlog::level::warn);
 }
 
-void Log::SetConsoleLevelErrorsOnly() { State().console->set_level(spdlog::level::err); }
+void Log::SetConsoleLevelErrorsOnly() { Logs().console->set_level(spdlog::level::err); }
 
 void Log::SetConsoleEnabled(bool enabled) {
-    auto& s = State();
+    auto& s = Logs();
     s.fanout->remove_sink(s.console);
     if (enabled) s.fanout->add_sink(s.console);
 }
 
 LogCapture::LogCapture() : sink_(std::make_shared<CaptureSink>()) {
     sink_->set_level(spdlog::level::trace);
-    State().fanout->add_sink(sink_);
+    Logs().fanout->add_sink(sink_);
 }
 
-LogCapture::~LogCapture() { State().fanout->remove_sink(sink_); }
+LogCapture::~LogCapture() { Logs().fanout->remove_sink(sink_); }
 
 int LogCapture::Count(const std::string& text) const {
     auto lines = Lines();

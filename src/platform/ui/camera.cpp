@@ -37,10 +37,10 @@ glm::mat4 Camera::projectionMatrix() const {
 glm::vec3 Camera::WorldToViewportPoint(const glm::vec3& world) const {
     glm::vec4 view = viewMatrix() * glm::vec4(world, 1);
     glm::vec4 clip = projectionMatrix() * view;
-    float depth = -view.z;
-    if (std::abs(clip.w) < 1e-6f) return {0.5f, 0.5f, depth};
+    float viewDepth = -view.z;
+    if (std::abs(clip.w) < 1e-6f) return {0.5f, 0.5f, viewDepth};
     glm::vec3 ndc = glm::vec3(clip) / clip.w;
-    return {ndc.x * 0.5f + 0.5f, ndc.y * 0.5f + 0.5f, depth};
+    return {ndc.x * 0.5f + 0.5f, ndc.y * 0.5f + 0.5f, viewDepth};
 }
 
 glm::vec3 Camera::WorldToScreenPoint(const glm::vec3& world) const {
