@@ -17,8 +17,9 @@
 
 float enemy::Jitter(float cd) const { return cd + Random::Range(-cd / 2.f, cd / 2.f); }
 
+void enemy::OnEnable() { ZombieWorld::Get().AddLeader(gameObject()); }
+
 void enemy::Start() {
-    ZombieWorld::Get().AddLeader(gameObject());
     level = std::min(level, static_cast<int>(zombieObj.size()));
     if (level == 1) zombieCount = 2;
     if (level >= 1) {
