@@ -1,5 +1,6 @@
 #include "zombie/horde/zombie.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/engine.h"
@@ -36,8 +37,9 @@ void zombie::Start() {
     atk_.Reset(GetComponent<atk>());
     if (!hpShow) hpShow.Reset(GetComponent<HPshow>());
     const std::string n = std::to_string(zombieNum);
-    const float L = static_cast<float>(Prefs::GetInt("zombieLifeLevel" + n));
-    const float A = static_cast<float>(Prefs::GetInt("zombieAtkLevel" + n));
+    // Upgrades run 0 to 10; a stored value outside that (a damaged store) must not give negative life.
+    const float L = static_cast<float>(std::clamp(Prefs::GetInt("zombieLifeLevel" + n), 0, 10));
+    const float A = static_cast<float>(std::clamp(Prefs::GetInt("zombieAtkLevel" + n), 0, 10));
     HP_player = HP + HP * (L / 10.0f);
     atkCount_player = atkCount + atkCount * (A / 10.0f);
     hpAndAtkCheck();
