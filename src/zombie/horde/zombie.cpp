@@ -6,6 +6,7 @@
 #include "platform/core/engine.h"
 #include "zombie/core/game_time.h"
 #include "platform/core/random.h"
+#include "zombie/core/random_entry.h"
 #include "platform/physics/collider.h"
 #include "platform/storage/settings_store.h"
 #include "zombie/civil/people.h"
@@ -68,7 +69,7 @@ void zombie::TakePoints() {
         for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back(*it);
     }
     if (!targetPointS.empty())
-        targetPoint = targetPointS[static_cast<size_t>(Random::Range(0, static_cast<int>(targetPointS.size())))];
+        targetPoint = RandomEntry(targetPointS);
 }
 
 void zombie::hpAndAtkCheck() {
@@ -101,7 +102,7 @@ void zombie::FixedUpdate() {
     if (GameNow() > timeTemp) {
         timeTemp = GameNow() + static_cast<float>(Random::Range(3, 5));
         if (!targetPointS.empty())
-            targetPoint = targetPointS[static_cast<size_t>(Random::Range(0, static_cast<int>(targetPointS.size())))];
+            targetPoint = RandomEntry(targetPointS);
     }
     if (targetPoint && cpz) cpz->SetDestination(targetPoint->position());
 }

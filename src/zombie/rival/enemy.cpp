@@ -6,6 +6,7 @@
 #include "platform/core/engine.h"
 #include "zombie/core/game_time.h"
 #include "platform/core/random.h"
+#include "zombie/core/random_entry.h"
 #include "platform/nav/nav_system.h"
 #include "zombie/civil/people.h"
 #include "zombie/core/zombie_events.h"
@@ -66,7 +67,7 @@ void enemy::FixedUpdate() {
     // Wander.
     if (GameNow() > timeTemp_turn && !fireDO) {
         if (!enemyWalkPoint.empty()) {
-            auto& p = enemyWalkPoint[static_cast<size_t>(Random::Range(0, static_cast<int>(enemyWalkPoint.size())))];
+            auto& p = RandomEntry(enemyWalkPoint);
             target.Reset(p ? &p->transform() : nullptr);
         }
         timeTemp_turn = GameNow() + Jitter(turnCD);
