@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <map>
 #include <thread>
 #include <set>
@@ -174,6 +175,30 @@ TEST(CityLevel, TheSceneBakesTheCityOnTheLoadWorkerAndStartsTheLevel) {
     world.Step(120);
     EXPECT_GT(ZombieWorld::Get().zombies.size(), 5u) << "the player's horde and two rivals' walk the streets";
     EventStream::Close();
+}
+
+TEST(CityLevel, TheTerminalShowsReadableLinesAndHordeSizes) {
+    std::FILE* out = std::tmpfile();
+    ASSERT_TRUE(out);
+    EventStream::SetConsole(true, out);
+    EventStream::SetSummaryInterval(5);
+    Prefs::Close();
+    Prefs::SetInt("level", 3);
+    CityRunOptions o;
+    o.seed = 9;
+    o.maxSeconds = 60;
+    RunCityHeadless(ZombieContent::Default(), o);
+    EventStream::Close();
+    EventStream::SetSummaryInterval(0);
+    std::rewind(out);
+    std::string text;
+    char buf[4096];
+    while (size_t n = std::fread(buf, 1, sizeof buf, out)) text.append(buf, n);
+    std::fclose(out);
+    EXPECT_NE(text.find("Level 3 in Nagasaki against "), std::string::npos) << text.substr(0, 400);
+    EXPECT_NE(text.find("player converts a civilian at ("), std::string::npos);
+    EXPECT_NE(text.find("hordes: player "), std::string::npos);
+    EXPECT_EQ(text.find('{'), std::string::npos) << "no raw JSON on the terminal";
 }
 
 TEST(CityLevel, TheSameSeedGivesTheSameEventStream) {

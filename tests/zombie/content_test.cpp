@@ -8,6 +8,8 @@
 #include <nlohmann/json.hpp>
 
 #include "zombie/content/zombie_content.h"
+#include "zombie/core/zombie_resources.h"
+#include "zombie/menu/menu_content.h"
 #include "zombie/level/city_level.h"
 
 namespace {
@@ -59,6 +61,21 @@ TEST(ZombieContent, ShippedContentLoadsAndHoldsWhatTheLevelsNeed) {
     for (size_t i = 2; i < c->zombieCountLevel.size(); ++i) EXPECT_GE(c->zombieCountLevel[i], 3);
     for (const char* t : {"FX/Birth_fx", "FX/people_hit", "FX/Corpse_hit", "FX/FX_getCoin", "bullet", "peoplePoint"})
         EXPECT_GT(c->lifetimes.count(t), 0u) << t << " needs a lifetime";
+}
+
+TEST(ZombieContent, TheMenuShowsExactlyTheCitysZombieTypes) {
+    MenuContent menu;
+    const MenuContentResult r = LoadMenuContent(DefaultMenuContentPath(), menu);
+    ASSERT_TRUE(r.ok) << r.Summary();
+    auto c = ZombieContent::Default();
+    ASSERT_TRUE(c);
+    ZombieResources::Install(c);
+    ASSERT_EQ(menu.typeCount(), static_cast<int>(c->zombies.size()));
+    for (int t = 0; t < menu.typeCount(); ++t) {
+        EXPECT_EQ(menu.zombieObj[static_cast<size_t>(t)], "zombie" + std::to_string(t)) << "its upgrade keys are named by its type";
+        EXPECT_TRUE(ZombieResources::Has(menu.zombieObj[static_cast<size_t>(t)]));
+        EXPECT_EQ(menu.zombieUnlockLevel[static_cast<size_t>(t)], t + 1);
+    }
 }
 
 TEST(ZombieContent, ABrokenFileNamesTheFileAndTheField) {

@@ -23,6 +23,7 @@ TEST(ZombieStrength, UpgradesCountForThePlayerAndTheLevelForRivals) {
         {false, 10, 10, 3, 100, 20, 105, 21},  // a level-3 rival: floor(100 + 100 * 3 / 60)
         {false, 0, 0, 5, 90, 15, 97, 16},     // floor(97.5), floor(16.25)
         {false, 0, 0, 0, 150, 25, 150, 25},
+        {true, -30, 99, 1, 100, 20, 100, 40},  // a damaged store: levels read within 0 to 10
     };
     for (const auto& c : cases) {
         ZombieFixture f;

@@ -181,6 +181,34 @@ TEST(RivalLeader, StopsWhenTheHuntedCivilianIsConvertedAndWandersAfterTheChase) 
     EXPECT_EQ(rival.target->gameObject().tag, "enemyWalkPoint");
 }
 
+TEST(RivalLeader, ChasesAPlayerInRangeForSevenSecondsMovingAlongItsFacingAndTurningBySlerp) {
+    ZombieFixture f;
+    enemy& rival = f.Rival("Linda", glm::vec3(0.f));
+    f.leader->transform().SetPosition(glm::vec3(rival.checkPlayerDist - 1.f, 0, 0));
+    rival.speed = 1;
+    f.Run(1.0);
+    // The first check after the 1 s start chases the player's leader.
+    for (int i = 0; i < 10 && !rival.fireDO; ++i) f.world.Step();
+    ASSERT_TRUE(rival.fireDO);
+    EXPECT_EQ(rival.target.get(), &f.leader->transform());
+    const float chaseFrom = Time::time;
+    // One physics step: forward by speed x step, then a slerp toward the target by 3 x step.
+    const glm::vec3 p0 = rival.transform().position();
+    const glm::quat r0 = rival.transform().rotation();
+    const glm::vec3 fwd0 = rival.transform().forward();
+    int guard = 0;
+    while (rival.transform().position() == p0 && guard++ < 5) f.world.Step();
+    const float dt = Time::fixedDeltaTime;
+    EXPECT_NEAR(glm::length(rival.transform().position() - (p0 + fwd0 * rival.speed * dt)), 0.f, 1e-4f);
+    const glm::vec3 to = f.leader->transform().position() - rival.transform().position();
+    const glm::quat want = Quat::Slerp(r0, Quat::LookRotation(glm::normalize(to)), 3.f * dt);
+    EXPECT_NEAR(std::abs(glm::dot(rival.transform().rotation(), want)), 1.f, 1e-4f);
+    // The chase lasts 7 s, whatever happens meanwhile.
+    f.leader->transform().SetPosition(glm::vec3(80, 0, 80));
+    while (rival.fireDO && Time::time - chaseFrom < 9.f) f.world.Step();
+    EXPECT_NEAR(Time::time - chaseFrom, 7.f, 0.1f);
+}
+
 TEST(NameLabel, FollowsItsLeaderBehindItAndGoesWithIt) {
     ZombieFixture f;
     enemy& rival = f.Rival("Jackie", glm::vec3(4, 0, 4));

@@ -3,6 +3,7 @@
 #include "platform/core/engine.h"
 #include "zombie/core/game_time.h"
 #include "platform/core/random.h"
+#include "zombie/core/random_entry.h"
 #include "zombie/core/zombie_resources.h"
 
 void create::Start() {
@@ -13,10 +14,10 @@ void create::Start() {
 void create::FixedUpdate() {
     if (!(GameNow() > timeTemp)) return;
     if (createPeoplePoint.empty() || people.empty()) return;
-    auto& p = createPeoplePoint[static_cast<size_t>(Random::Range(0, static_cast<int>(createPeoplePoint.size())))];
+    auto& p = RandomEntry(createPeoplePoint);
     if (!p) return;
     createPoint.Reset(&p->transform());
-    if (ZombieResources::Instantiate(people[static_cast<size_t>(Random::Range(0, static_cast<int>(people.size())))],
+    if (ZombieResources::Instantiate(RandomEntry(people),
                                      createPoint->position()))
         ++spawned;
     timeTemp = GameNow() + createCD + Random::Range(-createCD / 3.f, createCD / 3.f);

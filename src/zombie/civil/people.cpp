@@ -5,6 +5,7 @@
 #include "platform/core/engine.h"
 #include "zombie/core/game_time.h"
 #include "platform/core/random.h"
+#include "zombie/core/random_entry.h"
 #include "zombie/core/zombie_resources.h"
 #include "zombie/core/zombie_world.h"
 #include "zombie/horde/zombie.h"
@@ -21,7 +22,7 @@ void people::Start() {
     enemyWalkPoint.clear();
     for (GameObject* p : Engine::Get().FindGameObjectsWithTag("enemyWalkPoint")) enemyWalkPoint.emplace_back(p);
     if (!enemyWalkPoint.empty()) {
-        auto& p = enemyWalkPoint[static_cast<size_t>(Random::Range(0, static_cast<int>(enemyWalkPoint.size())))];
+        auto& p = RandomEntry(enemyWalkPoint);
         targetWalk.Reset(p ? &p->transform() : nullptr);
     }
     timeTemp_turn = GameNow() + turnCD + Random::Range(-turnCD / 2.f, turnCD / 2.f);
@@ -74,7 +75,7 @@ void people::FixedUpdate() {
             ani->SetTrigger("run");
         }
         if (!enemyWalkPoint.empty()) {
-            auto& p = enemyWalkPoint[static_cast<size_t>(Random::Range(0, static_cast<int>(enemyWalkPoint.size())))];
+            auto& p = RandomEntry(enemyWalkPoint);
             targetWalk.Reset(p ? &p->transform() : nullptr);
         }
         timeTemp_turn = GameNow() + turnCD + Random::Range(-turnCD / 2.f, turnCD / 2.f);

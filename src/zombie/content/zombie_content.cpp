@@ -181,7 +181,8 @@ void ReadTypes(Reader& r, const json& doc, ZombieContent& c) {
             r.Float(t, p, "atkCdlong", z.atkCdlong, 0.05f, 600);
             r.Float(t, p, "kuangbaoCD", z.kuangbaoCD, 0, 600);
             r.Float(t, p, "atkDistCircle", z.atkDistCircle, 0, 100);
-            r.Int(t, p, "level", z.level, 1, 5);
+            // How many types it converts into: never more than there are.
+            r.Int(t, p, "level", z.level, 1, static_cast<int>(types->size()));
             r.String(t, p, "atkObj", z.atkObj, true);
             if (!z.atkObj.empty() && !KnownTemplate(z.atkObj))
                 r.Fail(p + ".atkObj", "names no template (\"" + z.atkObj + "\")");

@@ -26,16 +26,16 @@ void NearestGrid::Build(const std::vector<glm::vec3>& positions, const std::vect
     nz_ = static_cast<int>(std::floor((hi.y - lo.y) / cell)) + 1;
     cell_ = cell;
     cellStart_.assign(static_cast<size_t>(nx_) * static_cast<size_t>(nz_) + 1, 0);
-    std::vector<int> cellOf(positions.size());
+    cellOf_.resize(positions.size());
     for (size_t i = 0; i < positions.size(); ++i) {
-        cellOf[i] = CellZ(positions[i].z) * nx_ + CellX(positions[i].x);
-        ++cellStart_[static_cast<size_t>(cellOf[i]) + 1];
+        cellOf_[i] = CellZ(positions[i].z) * nx_ + CellX(positions[i].x);
+        ++cellStart_[static_cast<size_t>(cellOf_[i]) + 1];
     }
     for (size_t c = 1; c < cellStart_.size(); ++c) cellStart_[c] += cellStart_[c - 1];
     items_.resize(positions.size());
-    std::vector<int> fill(cellStart_.begin(), cellStart_.end() - 1);
+    fill_.assign(cellStart_.begin(), cellStart_.end() - 1);
     for (size_t i = 0; i < positions.size(); ++i)
-        items_[static_cast<size_t>(fill[static_cast<size_t>(cellOf[i])]++)] = {positions[i], ids[i], payloads[i]};
+        items_[static_cast<size_t>(fill_[static_cast<size_t>(cellOf_[i])]++)] = {positions[i], ids[i], payloads[i]};
 }
 
 void NearestGrid::Insert(const glm::vec3& pos, uint64_t id, int payload) { extra_.push_back({pos, id, payload}); }

@@ -44,6 +44,7 @@ private:
     std::vector<int> cellStart_;  // nx*nz + 1 offsets into items_
     std::vector<Item> items_;     // sorted by cell
     std::vector<Item> extra_;
+    std::vector<int> cellOf_, fill_;  // build scratch, kept so a rebuild every step allocates nothing
 };
 
 inline int NearestGrid::CellX(float x) const {

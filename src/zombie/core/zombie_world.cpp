@@ -7,6 +7,8 @@
 void ZombieWorld::AddLeader(GameObject& go) {
     leaders.erase(std::remove_if(leaders.begin(), leaders.end(), [](const Ref<GameObject>& r) { return !r; }),
                   leaders.end());
+    for (const auto& r : leaders)
+        if (r.get() == &go) return;  // enabled again
     leaders.emplace_back(&go);
 }
 

@@ -1,10 +1,12 @@
 #include "zombie/horde/zombie.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/engine.h"
 #include "zombie/core/game_time.h"
 #include "platform/core/random.h"
+#include "zombie/core/random_entry.h"
 #include "platform/physics/collider.h"
 #include "platform/storage/settings_store.h"
 #include "zombie/civil/people.h"
@@ -36,8 +38,9 @@ void zombie::Start() {
     atk_.Reset(GetComponent<atk>());
     if (!hpShow) hpShow.Reset(GetComponent<HPshow>());
     const std::string n = std::to_string(zombieNum);
-    const float L = static_cast<float>(Prefs::GetInt("zombieLifeLevel" + n));
-    const float A = static_cast<float>(Prefs::GetInt("zombieAtkLevel" + n));
+    // Upgrades run 0 to 10; a stored value outside that (a damaged store) must not give negative life.
+    const float L = static_cast<float>(std::clamp(Prefs::GetInt("zombieLifeLevel" + n), 0, 10));
+    const float A = static_cast<float>(std::clamp(Prefs::GetInt("zombieAtkLevel" + n), 0, 10));
     HP_player = HP + HP * (L / 10.0f);
     atkCount_player = atkCount + atkCount * (A / 10.0f);
     hpAndAtkCheck();
@@ -66,7 +69,7 @@ void zombie::TakePoints() {
         for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back(*it);
     }
     if (!targetPointS.empty())
-        targetPoint = targetPointS[static_cast<size_t>(Random::Range(0, static_cast<int>(targetPointS.size())))];
+        targetPoint = RandomEntry(targetPointS);
 }
 
 void zombie::hpAndAtkCheck() {
@@ -99,7 +102,7 @@ void zombie::FixedUpdate() {
     if (GameNow() > timeTemp) {
         timeTemp = GameNow() + static_cast<float>(Random::Range(3, 5));
         if (!targetPointS.empty())
-            targetPoint = targetPointS[static_cast<size_t>(Random::Range(0, static_cast<int>(targetPointS.size())))];
+            targetPoint = RandomEntry(targetPointS);
     }
     if (targetPoint && cpz) cpz->SetDestination(targetPoint->position());
 }

@@ -5,6 +5,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/event_stream.h"
 #include "platform/core/random.h"
+#include "zombie/core/random_entry.h"
 #include "platform/input/input.h"
 #include "platform/storage/settings_store.h"
 #include "zombie/core/zombie_events.h"
@@ -60,7 +61,7 @@ void gameManage::Start() {
         for (GameObject* p : walk)
             if (p->activeSelf()) active.push_back(p);
         if (active.empty()) break;  // fewer walk points than rivals: the content check forbids it
-        GameObject* P = active[static_cast<size_t>(Random::Range(0, static_cast<int>(active.size())))];
+        GameObject* P = RandomEntry(active);
         GameObject* go = ZombieResources::Instantiate("enemyTarget", P->transform().position());
         if (!go) break;
         auto* e = go->GetComponent<enemy>();
@@ -70,7 +71,7 @@ void gameManage::Start() {
         if (!zombieColor.empty())
             e->zombieColor = i < static_cast<int>(zombieColor.size())
                                  ? zombieColor[static_cast<size_t>(i)]
-                                 : zombieColor[static_cast<size_t>(Random::Range(0, static_cast<int>(zombieColor.size())))];
+                                 : RandomEntry(zombieColor);
         e->level = level;
         e->plainName = enemyName[static_cast<size_t>(Random::Range(b * i, b * i + b))];
         e->nameText = e->plainName + kDecoration;

@@ -6,6 +6,7 @@
 #include "platform/core/engine.h"
 #include "zombie/core/game_time.h"
 #include "platform/core/random.h"
+#include "zombie/core/random_entry.h"
 #include "platform/nav/nav_system.h"
 #include "zombie/civil/people.h"
 #include "zombie/core/zombie_events.h"
@@ -17,8 +18,9 @@
 
 float enemy::Jitter(float cd) const { return cd + Random::Range(-cd / 2.f, cd / 2.f); }
 
+void enemy::OnEnable() { ZombieWorld::Get().AddLeader(gameObject()); }
+
 void enemy::Start() {
-    ZombieWorld::Get().AddLeader(gameObject());
     level = std::min(level, static_cast<int>(zombieObj.size()));
     if (level == 1) zombieCount = 2;
     if (level >= 1) {
@@ -65,7 +67,7 @@ void enemy::FixedUpdate() {
     // Wander.
     if (GameNow() > timeTemp_turn && !fireDO) {
         if (!enemyWalkPoint.empty()) {
-            auto& p = enemyWalkPoint[static_cast<size_t>(Random::Range(0, static_cast<int>(enemyWalkPoint.size())))];
+            auto& p = RandomEntry(enemyWalkPoint);
             target.Reset(p ? &p->transform() : nullptr);
         }
         timeTemp_turn = GameNow() + Jitter(turnCD);

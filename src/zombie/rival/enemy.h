@@ -31,6 +31,7 @@ public:
     Ref<GameObject> nameObj;
     Ref<GameObject> closest;
 
+    void OnEnable() override;
     void Start() override;
     void FixedUpdate() override;
 

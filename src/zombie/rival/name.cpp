@@ -2,6 +2,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/random.h"
+#include "zombie/core/random_entry.h"
 #include "platform/ui/text_mesh_3d.h"
 
 void name::Start() {
@@ -10,7 +11,7 @@ void name::Start() {
     auto* text = child->gameObject().GetComponent<TextMesh3D>();
     if (!text) return;
     if (!colorList.empty()) {
-        const glm::vec4 c = colorList[static_cast<size_t>(Random::Range(0, static_cast<int>(colorList.size())))];
+        const glm::vec4 c = RandomEntry(colorList);
         text->color = Color{c.r, c.g, c.b, c.a};
     }
     text->text = nameText;
