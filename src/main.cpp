@@ -66,6 +66,7 @@ struct Options {
     int tournament = 0;
     int jobs = 0;
     bool fixedStep = false;
+    bool fullscreen = false;
 };
 volatile std::sig_atomic_t g_quitSignal = 0;
 void OnSignal(int) { g_quitSignal = 1; }
@@ -116,6 +117,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& opts) {
     cli.add_flag("--json", opts.json, "the balance lab's report as one JSON object");
     cli.add_option("--jobs", opts.jobs, "balance lab: matches played at once (default: the number of cores)")
         ->check(CLI::Range(1, 1024));
+    cli.add_flag("--fullscreen", opts.fullscreen, "start full screen (F11 or Alt+Enter toggles it)");
     cli.add_flag("--fixed-step", opts.fixedStep,
                  "window: advance the clock 1/60 s per frame however long a frame takes, and finish scene work "
                  "within its frame, so a scripted run repeats frame for frame on any machine");
@@ -204,8 +206,13 @@ int Run(Options opts) {
     Window window;
     if (!headless) {
         std::string error;
-        // A fixed step waits for nothing, not even the display's refresh.
-        if (!window.Open({.title = GameConstant::windowTitle, .vsync = !opts.fixedStep}, &error)) {
+        // A fixed step waits for nothing, not even the display's refresh. The window comes back where the
+        // player left it, on a display that still exists.
+        WindowOptions options{.title = GameConstant::windowTitle, .vsync = !opts.fixedStep};
+        options.placement = WindowPlacement::Load();
+        options.fullscreen = opts.fullscreen;
+        options.rememberPlacement = true;
+        if (!window.Open(options, &error)) {
             std::cout << "Cannot open a window (" << error << "): running the headless terminal demo.\n";
             headless = true;
         }

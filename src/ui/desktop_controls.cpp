@@ -2,6 +2,7 @@
 
 #include "colony/match_gate.h"
 #include "platform/core/engine.h"
+#include "platform/core/log.h"
 #include "platform/input/gamepad.h"
 #include "platform/input/input.h"
 #include "platform/input/input_system.h"
@@ -26,6 +27,7 @@ bool PressBound(DesktopAction action) {
         if (k->action != action || !k->isActiveAndEnabled()) continue;
         Button* b = k->button.get();
         if (!Usable(b)) continue;
+        Log::Info("[DesktopControls] a key pressed {}", b->gameObject().name);
         b->OnClick();
         return true;
     }
@@ -222,6 +224,7 @@ bool DesktopControls::ToggleMute() {
     // Each click of a switch runs its callback, which flips its setting (and starts or stops the music).
     if (SliderButton* m = popup->musicSliderButton.get(); m && music != turnOn) m->OnClick();
     if (SliderButton* s = popup->audioSliderButton.get(); s && effects != turnOn) s->OnClick();
+    Log::Info("[DesktopControls] music and effects {}", turnOn ? "on" : "off");
     return true;
 }
 

@@ -326,6 +326,7 @@ bool WindowRun::Start(std::string* why) {
         *why = "cannot create " + dir_.string() + ": " + ec.message();
         return false;
     }
+    if (plan_.prepare) plan_.prepare(dir_ / "data");
     if (!StartXvfb(why)) return false;
 
     std::vector<std::string> argv = {SC_BINARY, "--data-dir", (dir_ / "data").string(), "--fixed-step"};

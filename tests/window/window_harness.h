@@ -85,6 +85,8 @@ struct RunPlan {
     // Seconds of wall time before the run is killed and counted as failed: a guard against a hung
     // program, far beyond what a sanitizer build needs.
     double wallLimit = 480;
+    // Called with the fresh data folder before the program starts (stored settings to begin with).
+    std::function<void(const std::filesystem::path& dataDir)> prepare = nullptr;
 };
 
 class WindowRun {

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "window_harness.h"
+#include "window_suite.h"
 
 namespace fs = std::filesystem;
 
@@ -107,66 +108,7 @@ std::string Events(const WindowRun& run, const std::string& event) {
 
 }  // namespace
 
-class WindowRunTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        const ::testing::TestSuite* suite = ::testing::UnitTest::GetInstance()->current_test_suite();
-        for (int i = 0; suite && i < suite->total_test_count(); ++i) {
-            const ::testing::TestInfo* info = suite->GetTestInfo(i);
-            if (!info->should_run()) continue;
-            auto plan = PlanFor(info->name());
-            if (!plan) continue;
-            auto run = std::make_unique<WindowRun>(*plan);
-            std::string why;
-            if (!run->Start(&why)) skips()[info->name()] = why;
-            runs()[info->name()] = std::move(run);
-        }
-    }
-    static void TearDownTestSuite() { runs().clear(); }
-
-    static std::map<std::string, std::unique_ptr<WindowRun>>& runs() {
-        static std::map<std::string, std::unique_ptr<WindowRun>> r;
-        return r;
-    }
-    static std::map<std::string, std::string>& skips() {
-        static std::map<std::string, std::string> s;
-        return s;
-    }
-
-    // This test's run, finished; null (and the test skipped) where no X server could start.
-    WindowRun* FinishedRun() {
-        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        if (auto it = skips().find(name); it != skips().end()) {
-            skip_ = it->second;
-            return nullptr;
-        }
-        auto it = runs().find(name);
-        if (it == runs().end()) {
-            ADD_FAILURE() << "no run planned for " << name;
-            skip_ = "no run";
-            return nullptr;
-        }
-        it->second->Finish();
-        return it->second.get();
-    }
-
-    static std::optional<Picture> Load(const WindowRun& run, const std::string& file) {
-        std::string error;
-        auto p = Picture::Load(run.Shot(file), &error);
-        if (!p) ADD_FAILURE() << "screenshot " << file << " missing or unreadable: " << error;
-        return p;
-    }
-
-    std::string skip_;
-};
-
-#define FINISH_RUN_OR_SKIP(run)                                                          \
-    WindowRun* run = FinishedRun();                                                      \
-    if (!run) {                                                                          \
-        GTEST_SKIP() << "window test skipped: " << skip_;                                \
-    }                                                                                    \
-    ASSERT_FALSE(run->timedOut()) << run->Describe();                                    \
-    EXPECT_EQ(run->exitCode(), 0) << "the program did not end cleanly\n" << run->Describe()
+class WindowRunTest : public WindowRunSuite<&PlanFor> {};
 
 namespace {
 // The scoreboard's translucent panel: the longest run of pixel rows where its right margin, past the

@@ -49,6 +49,14 @@ public:
     void ClearScript();
     const ScriptedInput* script() const { return script_.get(); }
 
+    // Where scripted keys go when set: the window puts them on SDL's event queue, so they take the path
+    // of real keys (the window's own keys included); without it they are fed directly.
+    std::function<void(KeyCode, bool)> scriptedKeyRoute;
+    void FeedScriptedKey(KeyCode key, bool down) {
+        if (scriptedKeyRoute) scriptedKeyRoute(key, down);
+        else FeedKey(key, down);
+    }
+
     // Set by the UI: true when a pointer going down at this point lands on a control, which the
     // joystick then leaves alone.
     std::function<bool(glm::vec2)> pointerOverUI;

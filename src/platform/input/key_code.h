@@ -91,3 +91,5 @@ std::optional<KeyCode> KeyFromName(std::string_view name);
 std::string_view KeyName(KeyCode key);
 // Maps an SDL keycode (SDL_Keycode) to a key; None when the game has no use for it.
 KeyCode KeyFromSdl(int32_t sdlKeycode);
+// The SDL keycode of a key (SDLK_UNKNOWN, 0, for None).
+int32_t KeyToSdl(KeyCode key);

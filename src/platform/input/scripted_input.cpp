@@ -153,10 +153,10 @@ void ScriptedInput::Fire(InputSystem& input, const Event& e) {
             input.FeedPointer(PointerPhase::Down, e.point.x, e.point.y);
             pendingUps_.push_back(e);
             break;
-        case Type::KeyDown: input.FeedKey(e.key, true); break;
-        case Type::KeyUp: input.FeedKey(e.key, false); break;
+        case Type::KeyDown: input.FeedScriptedKey(e.key, true); break;
+        case Type::KeyUp: input.FeedScriptedKey(e.key, false); break;
         case Type::KeyPress:
-            input.FeedKey(e.key, true);
+            input.FeedScriptedKey(e.key, true);
             pendingUps_.push_back(e);
             break;
         case Type::Joystick:
@@ -178,7 +178,7 @@ void ScriptedInput::Apply(InputSystem& input, double elapsed, int64_t frame) {
             if (e.type == Type::Tap)
                 input.FeedPointer(PointerPhase::Up, e.point.x, e.point.y);
             else
-                input.FeedKey(e.key, false);
+                input.FeedScriptedKey(e.key, false);
         }
     }
     constexpr double kEps = 1e-9;
