@@ -83,6 +83,9 @@ std::vector<std::string> ChildEnvironment(int display) {
         env.push_back("DISPLAY=:" + std::to_string(display));
         env.push_back("SDL_VIDEODRIVER=x11");
         env.push_back("SDL_AUDIODRIVER=dummy");
+        // Mesa's software rasteriser starts a thread per core by default; two draw these small frames as
+        // fast, and the runs of parallel tests leave the other tests their cores.
+        if (!std::getenv("LP_NUM_THREADS")) env.push_back("LP_NUM_THREADS=2");
     }
     return env;
 }

@@ -2,7 +2,7 @@
 // equal teams and teams off the field are left alone; a stray that touches a leader's volume joins.
 #include <gtest/gtest.h>
 
-#include "bot_scene.h"
+#include "bots/bot_scene.h"
 
 namespace {
 
