@@ -15,6 +15,8 @@ void AntChild::Start() {
 
 void AntChild::SetTeam(Team& t) {
     team = &t;
+    // A team's followers walk in one formation: one crowd group, so that its updates stay local.
+    if (navMeshAgent) navMeshAgent->SetCrowdGroup(static_cast<int>(t.faction));
     InitSkin();
     if (arrow) arrow->SetActive(false);
     if (onAddToTeam) onAddToTeam(*this);

@@ -54,6 +54,12 @@ glm::vec3 NavMeshAgent::nextPosition() const {
     return simPosition_ + ahead + glm::vec3(0, baseOffset, 0);
 }
 
+void NavMeshAgent::SetCrowdGroup(int hint) {
+    if (hint == groupHint_) return;
+    groupHint_ = hint;
+    if (system_) system_->Regroup(*this);
+}
+
 void NavMeshAgent::SetNextPosition(const glm::vec3& pos) {
     const glm::vec3 ground = pos - glm::vec3(0, baseOffset, 0);
     if (system_) system_->MoveSimulated(*this, ground);

@@ -54,6 +54,11 @@ public:
 
     float effectiveLeash() const;
 
+    // Agents that walk together (a formation) are best put in one crowd group, so that the crowd's
+    // updates find them near each other; -1 (the default) deals the agent to the smallest group.
+    void SetCrowdGroup(int hint);
+    int crowdGroupHint() const { return groupHint_; }
+
 private:
     friend class NavSystem;
     void ClearPathState();
@@ -62,6 +67,7 @@ private:
     int listIndex_ = -1;
     int crowdIndex_ = -1;
     int group_ = 0;                  // crowd group, dealt on registration
+    int groupHint_ = -1;
     // Request state.
     glm::vec3 destination_{0.f};
     bool hasDestination_ = false;

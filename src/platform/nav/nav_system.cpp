@@ -113,6 +113,7 @@ void NavSystem::CreateCrowd(int capacity) {
         return;
     }
     capacity_ = capacity;
+    maxRadius_ = maxRadius;
     dtObstacleAvoidanceParams p = *impl_->crowd->getObstacleAvoidanceParams(0);
     for (int i = 0; i < 3; ++i) {
         p.velBias = 0.5f;
@@ -140,13 +141,27 @@ void NavSystem::Register(NavMeshAgent& a) {
     a.system_ = this;
     a.listIndex_ = static_cast<int>(agents_.size());
     agents_.push_back(&a);
-    // The smallest group takes it (the first of equals), so the groups stay even as agents come and go.
-    a.group_ = 0;
-    for (size_t g = 1; g < groups_.size(); ++g)
-        if (groups_[g].members < groups_[static_cast<size_t>(a.group_)].members) a.group_ = static_cast<int>(g);
+    a.group_ = GroupFor(a);
     ++groups_[static_cast<size_t>(a.group_)].members;
     a.lastPlaceAttempt_ = -1e9f;
     JoinCrowd(a);
+}
+
+int NavSystem::GroupFor(const NavMeshAgent& a) const {
+    const int k = static_cast<int>(groups_.size());
+    if (a.groupHint_ >= 0) return a.groupHint_ % k;
+    // The smallest group takes it (the first of equals), so the groups stay even as agents come and go.
+    int best = 0;
+    for (int g = 1; g < k; ++g)
+        if (groups_[static_cast<size_t>(g)].members < groups_[static_cast<size_t>(best)].members) best = g;
+    return best;
+}
+
+void NavSystem::Regroup(NavMeshAgent& a) {
+    if (a.system_ != this) return;
+    if (a.group_ >= 0 && a.group_ < static_cast<int>(groups_.size())) --groups_[static_cast<size_t>(a.group_)].members;
+    a.group_ = GroupFor(a);
+    ++groups_[static_cast<size_t>(a.group_)].members;
 }
 
 void NavSystem::Unregister(NavMeshAgent& a) {
@@ -387,9 +402,40 @@ void NavSystem::ResetGroups() {
     // Evenly apart: with frames of interval / k, group 0 moves on the next frame, group 1 on the one after.
     for (int g = 0; g < k; ++g)
         groups_[static_cast<size_t>(g)].phase = settings.updateInterval * static_cast<float>(k - 1 - g) / static_cast<float>(k);
-    for (size_t i = 0; i < agents_.size(); ++i) {
-        agents_[i]->group_ = static_cast<int>(i % static_cast<size_t>(k));
-        ++groups_[i % static_cast<size_t>(k)].members;
+    for (NavMeshAgent* a : agents_) {
+        a->group_ = GroupFor(*a);
+        ++groups_[static_cast<size_t>(a->group_)].members;
+    }
+}
+
+int NavSystem::ReachCell(const float* pos) const {
+    const glm::vec2 lo = mesh_->input().groundMin;
+    const int x = std::clamp(static_cast<int>((pos[0] - lo.x) / reachCell_), 0, reachW_ - 1);
+    const int z = std::clamp(static_cast<int>((pos[2] - lo.y) / reachCell_), 0, reachH_ - 1);
+    return z * reachW_ + x;
+}
+
+void NavSystem::MarkReach(int group) {
+    // An agent meets others within its query range; cells that wide hold everything it can meet in
+    // the 3 x 3 block around its own.
+    reachCell_ = std::max(0.5f, maxRadius_ * (std::max(settings.avoidanceQueryRange, settings.collisionQueryRange) + 1.f));
+    const glm::vec2 size = mesh_->input().groundMax - mesh_->input().groundMin;
+    reachW_ = std::clamp(static_cast<int>(size.x / reachCell_) + 1, 1, 1024);
+    reachH_ = std::clamp(static_cast<int>(size.y / reachCell_) + 1, 1, 1024);
+    const size_t cells = static_cast<size_t>(reachW_) * static_cast<size_t>(reachH_);
+    if (reach_.size() < cells) reach_.assign(cells, 0);
+    if (++reachStamp_ == 0) {
+        std::fill(reach_.begin(), reach_.end(), 0);
+        reachStamp_ = 1;
+    }
+    dtCrowd& crowd = *impl_->crowd;
+    for (const NavMeshAgent* a : agents_) {
+        if (a->group_ != group || a->crowdIndex_ < 0) continue;
+        const int c = ReachCell(crowd.getAgent(a->crowdIndex_)->npos);
+        const int cx = c % reachW_, cz = c / reachW_;
+        for (int z = std::max(0, cz - 1); z <= std::min(reachH_ - 1, cz + 1); ++z)
+            for (int x = std::max(0, cx - 1); x <= std::min(reachW_ - 1, cx + 1); ++x)
+                reach_[static_cast<size_t>(z * reachW_ + x)] = reachStamp_;
     }
 }
 
@@ -438,19 +484,31 @@ void NavSystem::StepGroup(int group, float dt, int budget) {
     if (!impl_->crowd) return;
     dtCrowd& crowd = *impl_->crowd;
     standing_.clear();
+    outOfReach_.clear();
+    if (group >= 0) MarkReach(group);
     for (size_t i = 0; i < agents_.size(); ++i) {
         NavMeshAgent& a = *agents_[i];
         if (a.destroyed()) continue;
         if (group >= 0 && a.group_ != group) {
-            // Another group's agent: an obstacle where it has got to by now, left as it is by this update.
+            // Another group's agent: an obstacle where it has got to by now, left as it is by this update;
+            // out of every moving agent's reach, not in the update at all.
             if (a.crowdIndex_ < 0) continue;
             dtCrowdAgent* ag = crowd.getEditableAgent(a.crowdIndex_);
             if (ag->state != DT_CROWDAGENT_STATE_WALKING) continue;
+            float at[3];
+            const float t = std::min(groups_[static_cast<size_t>(a.group_)].elapsed, settings.updateInterval);
+            dtVmad(at, ag->npos, ag->vel, t);
+            // (One waiting for a path stays in, to collect it before the path queue lets it go.)
+            if (reach_[static_cast<size_t>(ReachCell(at))] != reachStamp_ &&
+                ag->targetState != DT_CROWDAGENT_TARGET_WAITING_FOR_PATH) {
+                ag->active = false;
+                outOfReach_.push_back(a.crowdIndex_);
+                continue;
+            }
             Standing& st = standing_.emplace_back();
             st.index = a.crowdIndex_;
             dtVcopy(st.pos, ag->npos);
-            const float t = std::min(sinceLastStep(a), settings.updateInterval);
-            dtVmad(ag->npos, ag->npos, ag->vel, t);
+            dtVcopy(ag->npos, at);
             ag->state = DT_CROWDAGENT_STATE_INVALID;  // the crowd moves and plans only walking agents
             continue;
         }
@@ -460,11 +518,14 @@ void NavSystem::StepGroup(int group, float dt, int budget) {
         ApplyDestination(a, budget);
     }
     crowd.update(dt, nullptr);
+    stats_.obstacles = static_cast<int>(standing_.size());
+    stats_.outOfReach = static_cast<int>(outOfReach_.size());
     for (const Standing& st : standing_) {
         dtCrowdAgent* ag = crowd.getEditableAgent(st.index);
         ag->state = DT_CROWDAGENT_STATE_WALKING;
         dtVcopy(ag->npos, st.pos);
     }
+    for (int index : outOfReach_) crowd.getEditableAgent(index)->active = true;
     for (NavMeshAgent* a : agents_) {
         if (a->crowdIndex_ < 0 || (group >= 0 && a->group_ != group)) continue;
         ReadBack(*a, dt);

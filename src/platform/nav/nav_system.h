@@ -56,6 +56,8 @@ struct NavUpdateStats {
     int slides = 0;         // path ends slid after a moving destination
     int deferred = 0;       // destination changes left for a later update
     int leashed = 0;        // simulated positions pulled back toward their transforms
+    int obstacles = 0;      // other groups' agents standing in as obstacles
+    int outOfReach = 0;     // other groups' agents left out, out of every moving agent's reach
 };
 
 class NavSystem : public EngineSystem {
@@ -89,6 +91,7 @@ public:
     void Unregister(NavMeshAgent& a);
     bool Warp(NavMeshAgent& a, const glm::vec3& groundPos);
     void MoveSimulated(NavMeshAgent& a, const glm::vec3& groundPos);
+    void Regroup(NavMeshAgent& a);
     void ResetPath(NavMeshAgent& a);
 
     // Advances the whole crowd by dt seconds. OnUpdate moves the groups that are due instead, each by
@@ -111,6 +114,9 @@ private:
     void ReadBack(NavMeshAgent& a, float dt);
     void StepGroup(int group, float dt, int planBudget);
     void ResetGroups();
+    int GroupFor(const NavMeshAgent& a) const;
+    void MarkReach(int group);  // the cells within reach of the group's agents
+    int ReachCell(const float* pos) const;
 
     // One crowd group: its agents move together, the others stand as obstacles meanwhile.
     struct Group {
@@ -133,5 +139,13 @@ private:
         float pos[3];
     };
     std::vector<Standing> standing_;
+    std::vector<int> outOfReach_;  // crowd indices switched off for one update
+    // A coarse grid over the map, a cell as wide as an agent reaches: a group's update marks the cells
+    // around its agents, and another group's agent outside them stays out of that update altogether.
+    std::vector<uint32_t> reach_;
+    uint32_t reachStamp_ = 0;
+    float reachCell_ = 1.f;
+    int reachW_ = 0, reachH_ = 0;
+    float maxRadius_ = 0.f;
     NavUpdateStats stats_;
 };

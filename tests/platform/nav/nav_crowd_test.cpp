@@ -100,6 +100,35 @@ TEST(NavCrowd, GroupsTakeTurnsAndEachAgentMovesOncePerInterval) {
     for (size_t i = 0; i < agents.size(); ++i) EXPECT_EQ(moves[i], 5) << "agent " << i;
 }
 
+// While one group moves, another group's agent near it stands in as an obstacle and one far from
+// every moving agent is left out of the update; a hint keeps agents of one formation in one group.
+TEST(NavCrowd, OnlyOtherGroupsAgentsWithinReachStandInAsObstacles) {
+    TestWorld world;
+    NavSystem& nav = NavSystem::Get();
+    nav.settings.updateInterval = 2.f / 60.f;
+    nav.settings.updateGroups = 2;
+    nav.SetNavMesh(Bake(SquareMap(12, {}, kR)));
+    auto& mover = SpawnAgent({-8, 0, 0}, kR);
+    auto& near = SpawnAgent({-7.3f, 0, 0}, kR);
+    auto& far = SpawnAgent({8, 0, 0}, kR);
+    mover.SetCrowdGroup(0);
+    near.SetCrowdGroup(1);
+    far.SetCrowdGroup(1);
+    mover.SetDestination({-8, 0, 6});
+    for (int i = 0; i < 6; ++i) {
+        world.Step();
+        const NavUpdateStats& s = nav.lastUpdate();
+        if (s.agents == 1) {  // group 0's turn: the mover alone
+            EXPECT_EQ(s.obstacles, 1);
+            EXPECT_EQ(s.outOfReach, 1);
+        } else {  // group 1's turn: the mover is within the near agent's reach
+            EXPECT_EQ(s.agents, 2);
+            EXPECT_EQ(s.obstacles, 1);
+            EXPECT_EQ(s.outOfReach, 0);
+        }
+    }
+}
+
 TEST(NavCrowd, TwoAgentsHeadOnOnOneLineGetPastEachOther) {
     TestWorld world;
     NavSystem::Get().SetNavMesh(Bake(SquareMap(12, {}, kR)));
