@@ -326,6 +326,15 @@ int Run(Options opts) {
                 if (!r || !r->SaveScreenshot(shot.file, &error))
                     std::fprintf(stderr, "screenshot %s failed: %s\n", shot.file.c_str(), error.c_str());
             }
+            // F12: the frame just drawn, before the notice of it shows.
+            if (std::string file = DesktopControls::TakeScreenshotRequest(); !file.empty()) {
+                std::string error;
+                Renderer* r = window.renderer();
+                const bool ok = r && r->SaveScreenshot(file, &error);
+                if (!ok) Log::Error("[Screenshot] {} failed: {}", file, error);
+                else Log::Info("[Screenshot] {}", file);
+                DesktopControls::ScreenshotTaken(file, ok);
+            }
             window.Present();
         }
     }

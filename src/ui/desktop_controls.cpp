@@ -1,5 +1,10 @@
 #include "ui/desktop_controls.h"
 
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+
 #include "colony/match_gate.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -66,6 +71,57 @@ bool CloseSettings() {
 bool OpenSettingsAsPauseDoes() {
     if (SettingsOpen() || PopupHoldsTheScreen()) return false;
     return PressBound(DesktopAction::Pause);
+}
+
+bool Focusable(const Selectable* s) {
+    if (!s || !s->gameObject().activeInHierarchy() || !s->IsInteractable()) return false;
+    const UIRect* r = s->gameObject().GetComponent<UIRect>();
+    return r && r->screenRect.width != 0 && r->screenRect.height != 0;
+}
+
+// The buttons a Tab visits: on screen and usable, top to bottom, then left to right. A popup over a
+// backdrop keeps the focus among its own buttons, as the backdrop keeps the pointer.
+std::vector<Selectable*> TabOrder() {
+    std::vector<Selectable*> all;
+    for (Selectable* s : Engine::Get().FindObjectsOfType<Selectable>())
+        if (Focusable(s)) all.push_back(s);
+    // In a popup, or over a backdrop: an ancestor whose image catches the pointer over (nearly) the
+    // whole screen.
+    auto underBackdrop = [](const Selectable* s) {
+        for (const Transform* t = s->transform().parent(); t; t = t->parent()) {
+            if (t->gameObject().GetComponent<BasePopup>()) return true;
+            const UIImage* img = t->gameObject().GetComponent<UIImage>();
+            const UIRect* r = t->gameObject().GetComponent<UIRect>();
+            if (!img || !img->raycastTarget || !r) continue;
+            if (std::abs(r->screenRect.width) >= 0.9f * static_cast<float>(Screen::width) &&
+                std::abs(r->screenRect.height) >= 0.9f * static_cast<float>(Screen::height))
+                return true;
+        }
+        return false;
+    };
+    std::vector<Selectable*> inPopup;
+    for (Selectable* s : all)
+        if (underBackdrop(s)) inPopup.push_back(s);
+    std::vector<Selectable*> order = inPopup.empty() ? all : inPopup;
+    auto key = [](const Selectable* s) {
+        const Rect& r = s->gameObject().GetComponent<UIRect>()->screenRect;
+        return glm::vec2(r.x + r.width * 0.5f, r.y + r.height * 0.5f);
+    };
+    std::stable_sort(order.begin(), order.end(), [&](const Selectable* a, const Selectable* b) {
+        const glm::vec2 pa = key(a), pb = key(b);
+        if (std::abs(pa.y - pb.y) > 1.f) return pa.y > pb.y;  // screen y grows upwards
+        return pa.x < pb.x;
+    });
+    return order;
+}
+
+std::string ScreenshotName() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    return std::string("sugarcolony-") + stamp + ".png";
 }
 }  // namespace desktop_controls
 
@@ -200,6 +256,90 @@ void DesktopControls::Update() {
     if (Input::GetKeyDown(KeyCode::Escape) || Gamepad::GetButtonDown(GamepadButton::Pause)) Do(DesktopAction::Pause);
     if (Gamepad::GetButtonDown(GamepadButton::Back)) Do(DesktopAction::Close);
     if (Input::GetKeyDown(KeyCode::M)) ToggleMute();
+    if (Input::GetKeyDown(KeyCode::Tab))
+        MoveFocus(Input::GetKey(KeyCode::LeftShift) || Input::GetKey(KeyCode::RightShift));
+    if (Input::GetKeyDown(KeyCode::F12)) {
+        std::error_code ec;
+        const std::filesystem::path dir = std::filesystem::path(Application::persistentDataPath) / "screenshots";
+        std::filesystem::create_directories(dir, ec);
+        screenshotFile_ = (dir / ScreenshotName()).string();
+    }
+    if (noticeLeft_ > 0) {
+        noticeLeft_ -= Time::unscaledDeltaTime;
+        if (noticeLeft_ <= 0)
+            if (UIText* t = notice_.get()) t->gameObject().SetActive(false);
+    }
+}
+
+Selectable* DesktopControls::focused() {
+    DesktopControls* c = current_.get();
+    Selectable* s = c ? c->focus_.get() : nullptr;
+    return Focusable(s) ? s : nullptr;
+}
+
+void DesktopControls::ClearFocus() {
+    focus_.Reset(nullptr);
+    if (GameObject* r = ring_.get()) Engine::Get().Destroy(*r);
+    ring_.Reset(nullptr);
+}
+
+Selectable* DesktopControls::MoveFocus(bool backwards) {
+    DesktopControls* c = current_.get();
+    if (!c) return nullptr;
+    const std::vector<Selectable*> order = TabOrder();
+    Selectable* was = focused();
+    c->ClearFocus();
+    if (order.empty()) return nullptr;
+    auto it = std::find(order.begin(), order.end(), was);
+    size_t at = 0;
+    if (it != order.end()) {
+        const size_t i = static_cast<size_t>(it - order.begin());
+        at = backwards ? (i + order.size() - 1) % order.size() : (i + 1) % order.size();
+    } else if (backwards) {
+        at = order.size() - 1;
+    }
+    Selectable* next = order[at];
+    c->focus_.Reset(next);
+    // The ring: an outline just outside the button, drawn above it and never catching the pointer.
+    UIImage& ring = UIFactory::CreatePanel(next->transform(), "FocusRing", glm::vec4(0.f), Em(0.4f));
+    ring.raycastTarget = false;
+    ring.outlineWidth = Em(0.12f);
+    ring.outlineColor = glm::vec4(1.f, 1.f, 1.f, 0.95f);
+    ring.GetComponent<UIRect>()->Stretch(-Em(0.25f));
+    c->ring_.Reset(&ring.gameObject());
+    return next;
+}
+
+std::string DesktopControls::TakeScreenshotRequest() {
+    DesktopControls* c = current_.get();
+    if (!c) return {};
+    return std::exchange(c->screenshotFile_, std::string());
+}
+
+void DesktopControls::ScreenshotTaken(const std::string& file, bool ok) {
+    DesktopControls* c = current_.get();
+    if (!c) return;
+    const std::string name = std::filesystem::path(file).filename().string();
+    c->ShowNotice(ok ? "Screenshot saved: " + name : "The screenshot could not be saved");
+}
+
+void DesktopControls::ShowNotice(const std::string& text) {
+    TopCanvas* top = TopCanvas::Instance();
+    if (!notice_.get() && top) {
+        UIText& t = UIFactory::CreateText(top->transform(), "Notice", "", Em(0.7f));
+        t.GetComponent<UIRect>()->Place({0.5f, 0.08f}, {Em(22), Em(1.3f)});
+        t.bold = true;
+        t.outline = true;
+        t.shrinkToFit = true;
+        t.raycastTarget = false;
+        notice_.Reset(&t);
+    }
+    UIText* t = notice_.get();
+    if (!t) return;
+    t->SetText(text);
+    t->transform().SetAsLastSibling();
+    t->gameObject().SetActive(true);
+    noticeLeft_ = 2.5f;
 }
 
 void DesktopControls::OnApplicationPause(bool paused) {
@@ -208,7 +348,13 @@ void DesktopControls::OnApplicationPause(bool paused) {
 
 bool DesktopControls::Do(DesktopAction action) {
     switch (action) {
-        case DesktopAction::Confirm: return !SettingsOpen() && PressBound(DesktopAction::Confirm);
+        case DesktopAction::Confirm:
+            if (Selectable* f = focused()) {
+                Log::Info("[DesktopControls] a key pressed {} in focus", f->gameObject().name);
+                f->OnClick();
+                return true;
+            }
+            return !SettingsOpen() && PressBound(DesktopAction::Confirm);
         case DesktopAction::Pause: return CloseSettings() || OpenSettingsAsPauseDoes();
         case DesktopAction::Close: return CloseSettings();
     }

@@ -5,6 +5,9 @@
 //   pad B                  closes the settings
 //   M                      music and effects both off through the settings' own switches, or both on
 //                          again when both are off
+//   Tab, Shift+Tab         moves a focus ring over the buttons on screen; Enter or Space then presses
+//                          the button in focus
+//   F12                    a screenshot into the data folder's screenshots/, with a notice of its name
 // Steering needs nothing here: the arrow keys, WASD and a pad's left stick all feed the movement axes.
 // A button takes part through a KeyBinding (BindKey). While the keyboard or a pad is the device in use,
 // each bound button shows its key in a small chip beside it, and a KeysHint line tells the steering keys.
@@ -17,6 +20,7 @@
 #include "platform/core/object.h"
 
 class Button;
+class Selectable;
 class PopupSettings;
 class Transform;
 class UIText;
@@ -78,11 +82,28 @@ public:
     static bool ToggleMute();
     static PopupSettings* Settings();
 
+    // Tab order: the usable buttons on screen, top to bottom, then left to right. Moves the focus ring
+    // one step (back with `backwards`) and returns the button now in focus, or nullptr.
+    static Selectable* MoveFocus(bool backwards = false);
+    static Selectable* focused();
+    // F12 asks for a screenshot; the program takes it after the frame is drawn (TakeScreenshotRequest
+    // hands the file to write, once) and reports where it went.
+    static std::string TakeScreenshotRequest();
+    static void ScreenshotTaken(const std::string& file, bool ok);
+
 private:
     void NoteDevice();
 
+    void ShowNotice(const std::string& text);
+    void ClearFocus();
+
     InputDevice device_ = InputDevice::Keyboard;
     bool pauseOnNextFrame_ = false;
+    Ref<Selectable> focus_;
+    Ref<GameObject> ring_;
+    Ref<UIText> notice_;
+    float noticeLeft_ = 0;   // unscaled seconds the notice stays
+    std::string screenshotFile_;
     static inline Ref<DesktopControls> current_;
 };
 

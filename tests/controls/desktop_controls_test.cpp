@@ -1,3 +1,4 @@
+#include <algorithm>
 // Keys and pad buttons in a headless match: fed between frames as the window feeds SDL's events.
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -112,6 +113,42 @@ TEST(DesktopKeys, EnterConfirmsTheMissionAndEscapeOpensAndClosesTheSettingsOnlyD
     w.Advance(1.0);
     w.input.FeedKey(KeyCode::RightArrow, false);
     EXPECT_GT(w.LeaderAt().x - before.x, 1.0f);
+}
+
+TEST(DesktopKeys, TabMovesAFocusRingOverTheButtonsAndEnterPressesTheOneInFocus) {
+    KeysWorld w;
+    ASSERT_TRUE(w.WaitForMission());
+    EXPECT_EQ(DesktopControls::focused(), nullptr) << "no ring until Tab is pressed";
+    w.Press(KeyCode::Tab);
+    Selectable* first = DesktopControls::focused();
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->transform().Find("FocusRing")) << "the focused button carries the ring";
+    // The mission popup holds the screen: Tab stays among its buttons, and wraps both ways.
+    for (Transform* t = &first->transform(); t; t = t->parent()) {
+        if (t == &w.gc().popupMission->transform()) break;
+        ASSERT_NE(t->parent(), nullptr) << "the focus left the open popup";
+    }
+    std::vector<Selectable*> seen{first};
+    for (int i = 0; i < 8; ++i) {
+        w.Press(KeyCode::Tab);
+        seen.push_back(DesktopControls::focused());
+    }
+    EXPECT_EQ(seen.back(), seen[8 % (std::find(seen.begin() + 1, seen.end(), first) - seen.begin())])
+        << "Tab comes round to the first button again";
+    w.input.FeedKey(KeyCode::LeftShift, true);
+    w.Press(KeyCode::Tab);
+    w.input.FeedKey(KeyCode::LeftShift, false);
+    EXPECT_EQ(DesktopControls::focused(), seen[seen.size() - 2]) << "Shift+Tab steps back";
+
+    // Enter presses the button in focus; with the confirm button in focus the mission closes.
+    while (DesktopControls::focused() && DesktopControls::focused()->gameObject().name != "ConfirmButton")
+        w.Press(KeyCode::Tab);
+    w.Press(KeyCode::Return);
+    EXPECT_FALSE(w.MissionShown());
+    ASSERT_TRUE(w.Until([&] { return w.gc().canUpdate(); }, 5.0));
+    EXPECT_EQ(DesktopControls::focused(), nullptr) << "a ring on a button that went away is gone with it";
+    w.Press(KeyCode::Tab);
+    ASSERT_TRUE(DesktopControls::focused()) << "during play the HUD's buttons take the focus";
 }
 
 TEST(DesktopKeys, MMutesBothThroughTheSwitchesAndTheRecordKeepsThemAtTheNextSavePoint) {
