@@ -79,30 +79,26 @@ bool Focusable(const Selectable* s) {
     return r && r->screenRect.width != 0 && r->screenRect.height != 0;
 }
 
-// The buttons a Tab visits: on screen and usable, top to bottom, then left to right. A popup over a
-// backdrop keeps the focus among its own buttons, as the backdrop keeps the pointer.
+// The buttons a Tab visits: on screen and usable, top to bottom, then left to right. An open popup
+// keeps the focus among its own buttons.
 std::vector<Selectable*> TabOrder() {
-    std::vector<Selectable*> all;
-    for (Selectable* s : Engine::Get().FindObjectsOfType<Selectable>())
-        if (Focusable(s)) all.push_back(s);
-    // In a popup, or over a backdrop: an ancestor whose image catches the pointer over (nearly) the
-    // whole screen.
-    auto underBackdrop = [](const Selectable* s) {
-        for (const Transform* t = s->transform().parent(); t; t = t->parent()) {
+    // In an open popup: the mission, result, win and settings popups keep the focus as they keep the
+    // pointer, even while they are still scaling in and their buttons cannot take it yet.
+    auto inPopup = [](const Selectable* s) {
+        for (const Transform* t = s->transform().parent(); t; t = t->parent())
             if (t->gameObject().GetComponent<BasePopup>()) return true;
-            const UIImage* img = t->gameObject().GetComponent<UIImage>();
-            const UIRect* r = t->gameObject().GetComponent<UIRect>();
-            if (!img || !img->raycastTarget || !r) continue;
-            if (std::abs(r->screenRect.width) >= 0.9f * static_cast<float>(Screen::width) &&
-                std::abs(r->screenRect.height) >= 0.9f * static_cast<float>(Screen::height))
-                return true;
-        }
         return false;
     };
-    std::vector<Selectable*> inPopup;
-    for (Selectable* s : all)
-        if (underBackdrop(s)) inPopup.push_back(s);
-    std::vector<Selectable*> order = inPopup.empty() ? all : inPopup;
+    std::vector<Selectable*> all, popup;
+    bool popupOpen = false;
+    for (Selectable* s : Engine::Get().FindObjectsOfType<Selectable>()) {
+        const bool mine = s->gameObject().activeInHierarchy() && inPopup(s);
+        popupOpen = popupOpen || mine;
+        if (!Focusable(s)) continue;
+        all.push_back(s);
+        if (mine) popup.push_back(s);
+    }
+    std::vector<Selectable*> order = popupOpen ? popup : all;
     auto key = [](const Selectable* s) {
         const Rect& r = s->gameObject().GetComponent<UIRect>()->screenRect;
         return glm::vec2(r.x + r.width * 0.5f, r.y + r.height * 0.5f);

@@ -80,6 +80,12 @@ std::optional<RunPlan> PlanFor(const std::string& test) {
         p.prepare = Stored({460, 192, 360, 640, true});
         return p;
     }
+    if (test == "F12SavesTheFrameIntoTheDataFolderAndSaysSo") {
+        p.args = {"--seed", "1", "--level", "1", "--script",
+                  ScriptFile("f12.json", R"({"events": [{"frame": 200, "type": "key_press", "key": "f12"}]})").string()};
+        p.shots = {{5.0, "after.png"}};
+        return p;
+    }
     return std::nullopt;
 }
 }  // namespace
@@ -156,4 +162,26 @@ TEST_F(ControlsWindowTest, AltEnterLeavesAStoredFullScreenForTheWindowedPlace) {
     auto placement = StoredPlacement(*run);
     ASSERT_TRUE(placement);
     EXPECT_EQ(*placement, (WindowPlacement{460, 192, 360, 640, false})) << placement->ToJson();
+}
+
+TEST_F(ControlsWindowTest, F12SavesTheFrameIntoTheDataFolderAndSaysSo) {
+    FINISH_RUN_OR_SKIP(run);
+    std::vector<fs::path> pngs;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(run->dir() / "data" / "screenshots", ec))
+        if (e.path().extension() == ".png") pngs.push_back(e.path());
+    ASSERT_EQ(pngs.size(), 1u) << "one F12, one file";
+    std::string error;
+    auto shot = Picture::Load(pngs[0], &error);
+    ASSERT_TRUE(shot) << pngs[0] << ": " << error;
+    auto after = Load(*run, "after.png");
+    ASSERT_TRUE(after);
+    EXPECT_EQ(shot->width(), after->width());
+    EXPECT_EQ(shot->height(), after->height());
+    EXPECT_EQ(pngs[0].filename().string().rfind("sugarcolony-", 0), 0u) << pngs[0];
+    std::ifstream logFile(run->dir() / "data" / "sugarcolony.log");
+    std::string line;
+    bool told = false;
+    while (std::getline(logFile, line)) told = told || line.find("[Screenshot] ") != std::string::npos;
+    EXPECT_TRUE(told) << "the log names the file";
 }

@@ -119,6 +119,7 @@ TEST(DesktopKeys, TabMovesAFocusRingOverTheButtonsAndEnterPressesTheOneInFocus) 
     KeysWorld w;
     ASSERT_TRUE(w.WaitForMission());
     EXPECT_EQ(DesktopControls::focused(), nullptr) << "no ring until Tab is pressed";
+    w.Advance(1.0);  // the popup has scaled in
     w.Press(KeyCode::Tab);
     Selectable* first = DesktopControls::focused();
     ASSERT_TRUE(first);
