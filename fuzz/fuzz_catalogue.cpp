@@ -27,7 +27,7 @@ struct Folder {
         dir = fs::temp_directory_path() / ("sc-fuzz-content-" + std::to_string(getpid()));
         fs::create_directories(dir);
         for (unsigned f = 0; f < CONTENT_FILE_COUNT; ++f) {
-            shipped[f] = Slurp(fs::path(SC_ASSETS_DIR) / "content" / kContentFileNames[f]);
+            shipped[f] = Slurp(fs::path(SC_FUZZ_CONTENT_DIR) / kContentFileNames[f]);
             Write(static_cast<ContentFileIndex>(f), shipped[f]);
         }
     }

@@ -2,8 +2,7 @@
 
 #include <vector>
 
-#include "content/content_files.h"
-#include "platform/storage/json_reader.h"
+#include "content/content_reader.h"
 
 namespace {
 enum Key : unsigned {
@@ -128,11 +127,9 @@ std::optional<HudLayout> HudLayout::LoadFromDirectory(const std::string& directo
 }
 
 std::optional<HudLayout> HudLayout::Load(const std::string& path, LoadResult& result) {
-    JsonReader r(
-        path, [&](const std::string& field, const std::string& m) { result.errors.push_back({path, field, m}); },
-        [&](const std::string& field, const std::string& m) { result.warnings.push_back({path, field, m}); });
+    JsonReader r = ContentReader(path, result);
     const size_t errorsBefore = result.errors.size();
-    auto doc = r.ParseFile(JsonInput::Limits{.maxBytes = kMaxContentFileBytes, .uniqueKeys = true});
+    auto doc = r.ParseFile(kContentFileLimits);
     if (!doc) return std::nullopt;
     std::vector<std::string_view> top = {"bannerBand", "joystickArea"};
     for (const Part& p : kParts) top.push_back(p.name);

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/storage/json_input.h"
+#include "platform/storage/json_reader.h"
 
 namespace {
 
@@ -60,57 +61,53 @@ bool ModeFits(AnimatorParameterType type, AnimatorConditionMode mode) {
 
 const char* TypeName(AnimatorParameterType t) { return kParamTypes[static_cast<int>(t)].name; }
 
-// Reads fields of one object, remembering the path for messages.
+// One object of the controller document, read through the reader of outside JSON (which checks the
+// types); the ranges and the first problem's wording are the controller's own.
 class Reader {
 public:
-    Reader(const json& j, std::string path, std::string& error) : j_(j), path_(std::move(path)), error_(error) {}
+    Reader(const json& j, std::string path, std::string& error)
+        : j_(j), path_(std::move(path)), error_(error), r_("", [this](const std::string& field, const std::string& what) {
+              if (failed_) return;
+              failed_ = true;
+              error_ = field.empty() ? what : field + ": " + what;
+          }) {}
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
 
-    bool Object(std::initializer_list<const char*> allowed) {
-        if (!j_.is_object()) return Fail("", "expected an object");
-        for (auto it = j_.begin(); it != j_.end(); ++it) {
-            bool ok = false;
-            for (const char* a : allowed) ok = ok || it.key() == a;
-            if (!ok) return Fail(it.key(), "unknown field");
-        }
-        return true;
-    }
+    bool Object(std::initializer_list<std::string_view> allowed) { return r_.Object(j_, path_, allowed); }
     bool Has(const char* key) const { return j_.contains(key); }
     const json& operator[](const char* key) const { return j_[key]; }
 
     bool String(const char* key, std::string& out, bool required) {
         if (!Has(key)) return required ? Fail(key, "missing") : true;
-        if (!j_[key].is_string() || j_[key].get<std::string>().empty()) return Fail(key, "expected a non-empty string");
-        out = j_[key].get<std::string>();
+        std::string s;
+        if (!r_.StringValue(j_[key], Path(key), s)) return false;
+        if (s.empty()) return Fail(key, "expected a non-empty string");
+        out = std::move(s);
         return true;
     }
     bool Number(const char* key, float& out, float min, bool minExclusive, float max = INFINITY) {
         if (!Has(key)) return true;
-        const json& v = j_[key];
-        double d = v.is_number() ? v.get<double>() : NAN;
-        bool ok = std::isfinite(d) && (minExclusive ? d > min : d >= min) && d <= max;
-        if (!ok) {
+        float f = 0;
+        if (!r_.FloatValue(j_[key], Path(key), f)) return false;
+        if (!((minExclusive ? f > min : f >= min) && f <= max)) {
             std::string range = std::string(minExclusive ? "above " : "from ") + Num(min) +
                                 (std::isinf(max) ? std::string(minExclusive ? "" : " up") : " to " + Num(max));
             return Fail(key, "expected a number " + range);
         }
-        out = static_cast<float>(d);
+        out = f;
         return true;
     }
-    bool Bool(const char* key, bool& out) {
-        if (!Has(key)) return true;
-        if (!j_[key].is_boolean()) return Fail(key, "expected true or false");
-        out = j_[key].get<bool>();
-        return true;
-    }
+    bool Bool(const char* key, bool& out) { return !Has(key) || r_.BoolValue(j_[key], Path(key), out); }
     bool Array(const char* key, bool required) {
         if (!Has(key)) return required ? Fail(key, "missing") : true;
-        if (!j_[key].is_array()) return Fail(key, "expected an array");
+        if (!j_[key].is_array()) return Fail(key, std::string("expected an array, got ") + JsonReader::TypeName(j_[key]));
         return true;
     }
-    std::string Path(const std::string& key) const { return path_ + (path_.empty() || key.empty() ? "" : ".") + key; }
+    std::string Path(const std::string& key) const { return key.empty() ? path_ : JsonReader::Member(path_, key); }
     bool Fail(const std::string& key, const std::string& what) {
-        std::string where = Path(key);
-        error_ = where.empty() ? what : where + ": " + what;
+        failed_ = false;
+        r_.Error(Path(key), what);
         return false;
     }
 
@@ -123,6 +120,8 @@ private:
     const json& j_;
     std::string path_;
     std::string& error_;
+    bool failed_ = false;
+    JsonReader r_;
 };
 
 bool ReadCondition(const json& j, const std::string& path, AnimatorController& c, AnimatorCondition& out,

@@ -7,6 +7,7 @@
 
 #include "platform/input/input_system.h"
 #include "platform/storage/json_input.h"
+#include "platform/storage/json_reader.h"
 
 namespace {
 
@@ -34,12 +35,6 @@ std::string TypeList() {
     std::string s;
     for (const auto& t : kTypes) s += std::string(s.empty() ? "" : ", ") + t.name;
     return s;
-}
-
-bool Number(const json& j, double& out) {
-    if (!j.is_number()) return false;
-    out = j.get<double>();
-    return std::isfinite(out);
 }
 
 }  // namespace
@@ -79,6 +74,16 @@ std::optional<ScriptedInput> ScriptedInput::Parse(const std::string& text, const
         return fail("", "expected an object with \"events\" or an array of events");
     }
 
+    // The event fields go through the reader of outside JSON, which checks their types; the first
+    // problem it finds is the script's error.
+    std::string problem;
+    JsonReader r(sourceName, [&](const std::string& field, const std::string& what) {
+        if (problem.empty()) problem = field + (field.empty() ? "" : ": ") + what;
+    });
+    auto failed = [&] {
+        error = sourceName + ": " + problem;
+        return std::nullopt;
+    };
     ScriptedInput script;
     script.source_ = sourceName;
     for (size_t i = 0; i < events->size(); ++i) {
@@ -89,9 +94,8 @@ std::optional<ScriptedInput> ScriptedInput::Parse(const std::string& text, const
         Event ev;
         ev.order = i;
         const TypeName* kind = nullptr;
-        if (!e.contains("type")) return fail(at + ".type", "missing");
-        if (!e["type"].is_string()) return fail(at + ".type", "expected a string");
-        const std::string type = e["type"].get<std::string>();
+        std::string type;
+        if (!r.String(e, at, "type", type)) return failed();
         for (const auto& t : kTypes)
             if (type == t.name) kind = &t;
         if (!kind) return fail(at + ".type", "unknown event type '" + type + "' (one of " + TypeList() + ")");
@@ -107,32 +111,34 @@ std::optional<ScriptedInput> ScriptedInput::Parse(const std::string& text, const
         bool hasT = e.contains("t"), hasFrame = e.contains("frame");
         if (hasT == hasFrame) return fail(at, "needs exactly one of \"t\" (seconds) and \"frame\"");
         if (hasT) {
-            if (!Number(e["t"], ev.t) || ev.t < 0) return fail(at + ".t", "expected a number of seconds, 0 or more");
+            if (!e["t"].is_number() || !(e["t"].get<double>() >= 0))
+                return fail(at + ".t", "expected a number of seconds, 0 or more");
+            ev.t = e["t"].get<double>();
         } else {
-            const json& f = e["frame"];
-            if (!f.is_number_integer() || f.get<int64_t>() < 0)
+            int64_t frame = -1;
+            if (!e["frame"].is_number_integer() || !r.Int64(e, at, "frame", frame) || frame < 0) {
+                problem.clear();
                 return fail(at + ".frame", "expected a whole number, 0 or more");
+            }
             ev.byFrame = true;
-            ev.frame = f.get<int64_t>();
+            ev.frame = frame;
         }
 
         if (kind->point || kind->vector) {
-            double x = 0, y = 0;
-            if (!e.contains("x")) return fail(at + ".x", "missing");
-            if (!e.contains("y")) return fail(at + ".y", "missing");
-            if (!Number(e["x"], x)) return fail(at + ".x", "expected a number");
-            if (!Number(e["y"], y)) return fail(at + ".y", "expected a number");
+            float x = 0, y = 0;
+            if (!r.Find(e, at, "x") || !r.Find(e, at, "y") || !r.Float(e, at, "x", x) || !r.Float(e, at, "y", y))
+                return failed();
             if (kind->vector) {
                 if (x < -1 || x > 1) return fail(at + ".x", "expected a number from -1 to 1");
                 if (y < -1 || y > 1) return fail(at + ".y", "expected a number from -1 to 1");
             }
-            ev.point = {static_cast<float>(x), static_cast<float>(y)};
+            ev.point = {x, y};
         }
         if (kind->key) {
-            if (!e.contains("key")) return fail(at + ".key", "missing");
-            if (!e["key"].is_string()) return fail(at + ".key", "expected a key name");
-            auto key = KeyFromName(e["key"].get<std::string>());
-            if (!key) return fail(at + ".key", "unknown key '" + e["key"].get<std::string>() + "'");
+            std::string name;
+            if (!r.String(e, at, "key", name, true, 64)) return failed();
+            auto key = KeyFromName(name);
+            if (!key) return fail(at + ".key", "unknown key '" + name + "'");
             ev.key = *key;
         }
         (ev.byFrame ? script.byFrame_ : script.byTime_).push_back(ev);

@@ -1,7 +1,7 @@
 #pragma once
 // The one reader of JSON that comes from outside (content files, settings files of the service
 // stand-ins, the save record): fields read by type and range, each problem handed to the caller's
-// sink with the field's path ("levelDatas[3].bots[0].type") and what is wrong, the value left as it
+// sink with the field's path ("items[3].parts[0].kind") and what is wrong, the value left as it
 // was. Messages never quote a string's value, so a secret read through it never reaches a log line.
 // Never throws.
 #include <cstddef>
@@ -65,7 +65,7 @@ public:
     // obj[key] as an array (or an object), or null after a reported problem (or when absent and optional).
     const json* Array(const json& obj, const std::string& field, std::string_view key, bool required = true);
     const json* Nested(const json& obj, const std::string& field, std::string_view key, bool required = true);
-    // An enumeration by name; `what` names the kind in the message ("unknown bot type \"FOO\"").
+    // An enumeration by name; `what` names the kind in the message ("unknown shape \"FOO\"").
     template <class E, size_t N>
     bool Enum(const json& obj, const std::string& field, std::string_view key, E& out,
               const std::pair<const char*, E> (&names)[N], const char* what, bool required = true) {
