@@ -105,6 +105,9 @@ EMSCRIPTEN_KEEPALIVE void sc_web_set_hidden(int hidden) {
     e.type = hidden ? SDL_APP_WILLENTERBACKGROUND : SDL_APP_DIDENTERFOREGROUND;
     SDL_PushEvent(&e);
     g_loop->window.PumpEvents();
+    // The window may count as paused already (the page lost focus earlier): save all the same.
+    if (hidden)
+        if (auto* save = SaveController::Instance()) save->Save();
     g_loop->FixDpi();
     if (!hidden) g_loop->last = 0;  // the hidden time is no frame time
 }
