@@ -6,7 +6,7 @@ mergeInto(LibraryManager.library, {
   emscripten_get_device_pixel_ratio__deps: ['$autoResumeAudioContext', '$dynCall'],
   emscripten_get_device_pixel_ratio: function() {
     var r = (typeof devicePixelRatio == 'number' && devicePixelRatio) || 1.0;
-    var cap = Module['scMaxPixelRatio'] || 2;
+    var cap = Module['scMaxPixelRatio'] || 1.5;
     return Math.min(r, cap);
   },
 });

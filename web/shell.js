@@ -68,8 +68,9 @@
     arguments: args,
     canvas: canvas,
     // Capped pixel ratio of the drawable (web/library_sc.js reads it): a phone's 3x screen would cost
-    // nine times the pixels of its CSS size.
-    scMaxPixelRatio: maxRatio > 0 ? maxRatio : 2,
+    // nine times the pixels of its CSS size. At 1.5 a 390x844 phone draws about as many pixels as the
+    // 540x960 window and holds its frame rate under software WebGL; at 2 it drew at half of it.
+    scMaxPixelRatio: maxRatio > 0 ? maxRatio : 1.5,
     preRun: [loadData],
     print: (text) => console.log(text),
     // The engine log writes warnings and errors to stderr; only errors are errors on the console.

@@ -15,6 +15,8 @@ endfunction()
 include_directories(BEFORE SYSTEM ${CMAKE_CURRENT_LIST_DIR}/../../web/compat)
 # Its coroutines sit under experimental/ and warn of it; the code uses the standard names.
 add_compile_options(-Wno-deprecated-experimental-coroutine)
+# The readers of outside JSON catch the parser's exceptions; emscripten ignores them unless asked.
+add_compile_options(-fexceptions)
 sc_web_lib(Threads::Threads)
 sc_web_lib(SDL2::SDL2 INC "${_inc}/SDL2;${_inc}" LIBS "${_lib}/libSDL2.a")
 # The GL API comes from the toolchain's GLES 3 headers; nothing to load at run time.

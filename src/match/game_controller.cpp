@@ -42,6 +42,11 @@ SaveData* Save() {
     return sc ? &sc->GetSaveData() : nullptr;
 }
 
+// Writes the save record now: a checkpoint survives the app being closed or killed right after it.
+void Persist() {
+    if (SaveController* sc = SaveController::Instance()) sc->Save();
+}
+
 int SavedLevel() {
     SaveData* d = Save();
     return d ? d->level : 1;
@@ -280,7 +285,10 @@ void GameController::OnMoveCamComplete() {
 void GameController::OnMissionConfirm() {
     waitConfirmMission = false;
     if (GameObject* p = popupMission.get()) p->SetActive(false);
-    if (SaveData* d = Save()) d->completeTutorial = true;
+    if (SaveData* d = Save()) {
+        d->completeTutorial = true;
+        Persist();
+    }
 }
 
 void GameController::OnAddSugar(Team& f, int score) {
@@ -351,7 +359,10 @@ Coroutine GameController::EndGameCoroutine(std::vector<Team*>* completeTop) {
     if (hasMe) {
         if (currentLevel <= TrackingManager::kLastTrackedLevel)
             TrackingManager::TrackDay0Event(FormatKey(GameConstant::TrackingKey::d0_level_win, currentLevel));
-        if (SaveData* d = Save()) d->level += 1;
+        if (SaveData* d = Save()) {
+            d->level += 1;
+            Persist();
+        }
         if (myTeam) {
             myTeam->PlayWinAnim();
             if (auto* nest = dynamic_cast<MyNest*>(myTeam->nest.get())) nest->HideText();

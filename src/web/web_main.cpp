@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
+#include <exception>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -83,7 +84,21 @@ struct WebLoop {
 };
 std::unique_ptr<WebLoop> g_loop;
 
-void Frame(void* loop) { static_cast<WebLoop*>(loop)->Frame(); }
+// An exception would leave the browser's callback with a bare number; the page says what stopped it.
+void Frame(void* loop) {
+    try {
+        static_cast<WebLoop*>(loop)->Frame();
+    } catch (const std::exception& e) {
+        emscripten_cancel_main_loop();
+        std::string what = std::string("the game stopped: ") + e.what();
+        std::fprintf(stderr, "error: %s\n", what.c_str());
+        EM_ASM({ Module.scFailed(UTF8ToString($0)); }, what.c_str());
+    } catch (...) {
+        emscripten_cancel_main_loop();
+        std::fprintf(stderr, "error: the game stopped on an exception of an unknown kind\n");
+        EM_ASM({ Module.scFailed("the game stopped on an exception of an unknown kind"); });
+    }
+}
 
 void ApplyLevelOverride(int level) {
     auto* save = SaveController::Instance();
@@ -105,6 +120,9 @@ EMSCRIPTEN_KEEPALIVE void sc_web_set_hidden(int hidden) {
     e.type = hidden ? SDL_APP_WILLENTERBACKGROUND : SDL_APP_DIDENTERFOREGROUND;
     SDL_PushEvent(&e);
     g_loop->window.PumpEvents();
+    // The window may count as paused already (the page lost focus earlier): save all the same.
+    if (hidden)
+        if (auto* save = SaveController::Instance()) save->Save();
     g_loop->FixDpi();
     if (!hidden) g_loop->last = 0;  // the hidden time is no frame time
 }
@@ -149,7 +167,7 @@ EMSCRIPTEN_KEEPALIVE const char* sc_web_probe() {
 }
 }
 
-int main(int argc, char** argv) {
+int Start(int argc, char** argv) {
     CLI::App cli{"Sugar Colony in a browser page."};
     cli.allow_extras();
     bool autoplay = false, verbose = false, zombie = false;
@@ -205,7 +223,7 @@ int main(int argc, char** argv) {
     if (zombie && !engine.HasScene("main")) std::printf("the zombie game is not in this build yet\n");
 
     WebLoop* loop = g_loop.get();
-    engine.onSceneLoaded = [loop, level, zombie](const std::string& name) {
+    engine.onSceneLoaded = [level, zombie](const std::string& name) {
         if (name == SceneController::SCENE_PERSISTENT && level > 0) ApplyLevelOverride(level);
         if (name == SceneController::SCENE_PERSISTENT && zombie && Engine::Get().HasScene("main"))
             Engine::Get().LoadScene("main");
@@ -221,4 +239,14 @@ int main(int argc, char** argv) {
     // 0: the browser's animation frame paces the loop; main returns and the loop object lives on.
     emscripten_set_main_loop_arg(Frame, loop, 0, false);
     return 0;
+}
+
+int main(int argc, char** argv) {
+    try {
+        return Start(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "error: the game could not start: %s\n", e.what());
+        EM_ASM({ Module.scFailed("the game could not start: " + UTF8ToString($0)); }, e.what());
+        return 1;
+    }
 }

@@ -33,9 +33,9 @@ async function run(root, h) {
   const errors = [];
   const cases = [
     { name: '540x960, ratio 1', viewport: { width: 540, height: 960, deviceScaleFactor: 1 }, query: '' },
-    { name: '390x844, ratio 3, capped at 2 (the default)', viewport: { width: 390, height: 844, deviceScaleFactor: 3 }, query: '' },
+    { name: '390x844, ratio 3, capped at 1.5 (the default)', viewport: { width: 390, height: 844, deviceScaleFactor: 3 }, query: '' },
     { name: '390x844, ratio 3, uncapped', viewport: { width: 390, height: 844, deviceScaleFactor: 3 }, query: '&pr=3' },
-    { name: '390x844, ratio 3, capped at 1.5', viewport: { width: 390, height: 844, deviceScaleFactor: 3 }, query: '&pr=1.5' },
+    { name: '390x844, ratio 3, capped at 2', viewport: { width: 390, height: 844, deviceScaleFactor: 3 }, query: '&pr=2' },
   ];
   try {
     for (const [i, c] of cases.entries()) {

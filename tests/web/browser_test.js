@@ -224,8 +224,7 @@ async function main() {
   const url = address(server);
   const errors = [];
   const started = Date.now();
-  // One group after the other: run at once, on this machine the reload after the win came back to the
-  // tutorial, which it never does alone; not yet understood.
+  // One group after the other: frame times under two software-rendered pages at once would be half.
   const only = process.env.SC_WEB_CHECKS;
   for (const group of [only === 'save' ? null : () => playChecks(url, errors), only === 'play' ? null : () => saveChecks(url, server, errors)]) {
     if (!group) continue;

@@ -33,12 +33,20 @@ std::shared_ptr<const AudioClip> AudioClip::CreateLater(std::string name, std::f
         Log::Error("[AudioClip] {}: sample rate {} out of range", name, frequency);
         return nullptr;
     }
-    auto later = std::async(std::launch::async, [make = std::move(make)] {
+    auto task = [make = std::move(make)] {
         std::vector<float> samples = make ? make() : std::vector<float>{};
         for (float& s : samples)
             if (!std::isfinite(s)) s = 0.f;
         return samples;
-    });
+    };
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    // A build without threads makes the samples here.
+    std::promise<std::vector<float>> made;
+    made.set_value(task());
+    auto later = made.get_future();
+#else
+    auto later = std::async(std::launch::async, std::move(task));
+#endif
     return std::make_shared<const AudioClip>(std::move(name), std::move(later), channels, frequency);
 }
 

@@ -63,6 +63,10 @@ void SdkRuntime::Async(double delay, std::function<void()> work, std::function<v
 }
 
 void SdkRuntime::RunWork(std::function<void()> fn) {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    fn();  // a build without threads runs the work in place
+    return;
+#endif
     std::shared_ptr<WorkQueue> q = work_;
     {
         std::lock_guard lock(q->mutex);
