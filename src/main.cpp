@@ -13,6 +13,7 @@
 #include <iostream>
 #include <thread>
 
+#include "ants/player_profile.h"
 #include "app/game_constant.h"
 #include "app/run_options.h"
 #include "app/save_controller.h"
@@ -67,6 +68,7 @@ struct Options {
     int jobs = 0;
     bool fixedStep = false;
     bool fullscreen = false;
+    std::string profile;  // empty: the plain autopilot
 };
 volatile std::sig_atomic_t g_quitSignal = 0;
 void OnSignal(int) { g_quitSignal = 1; }
@@ -118,6 +120,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& opts) {
     cli.add_option("--jobs", opts.jobs, "balance lab: matches played at once (default: the number of cores)")
         ->check(CLI::Range(1, 1024));
     cli.add_flag("--fullscreen", opts.fullscreen, "start full screen (F11 or Alt+Enter toggles it)");
+    cli.add_option("--profile", opts.profile,
+                   "how the autopilot and the balance lab play: novice, casual or expert (the default)");
     cli.add_flag("--fixed-step", opts.fixedStep,
                  "window: advance the clock 1/60 s per frame however long a frame takes, and finish scene work "
                  "within its frame, so a scripted run repeats frame for frame on any machine");
@@ -155,6 +159,26 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& opts) {
     return std::nullopt;
 }
 
+// --profile: the named player profile from the content, made the one the autopilot takes. False after
+// saying why on stderr.
+bool SelectProfile(const Options& opts, std::optional<PlayerProfile>& out) {
+    if (opts.profile.empty()) return true;
+    LoadResult result;
+    auto profiles = LoadPlayerProfiles("", result);
+    if (!profiles) {
+        for (const auto& e : result.errors) std::fprintf(stderr, "%s\n", e.ToString().c_str());
+        return false;
+    }
+    const PlayerProfile* p = FindPlayerProfile(*profiles, opts.profile);
+    if (!p) {
+        std::fprintf(stderr, "--profile: no profile named '%s' (there are: %s)\n", opts.profile.c_str(),
+                     PlayerProfileNames(*profiles).c_str());
+        return false;
+    }
+    out = *p;
+    return true;
+}
+
 // --print-save: the stored record on stdout, read from a copy so that nothing in the data folder changes.
 int PrintSave(const Options& opts) {
     std::string error;
@@ -184,6 +208,7 @@ bool OpenDataFolder(const Options& opts) {
 
 int RunTournamentOptions(const Options& opts) {
     TournamentOptions t;
+    t.profile = PlayerProfile::selected;
     t.matches = opts.tournament;
     t.level = opts.level > 0 ? opts.level : 1;
     t.seed = opts.seeded ? opts.seed : 1;
@@ -351,6 +376,7 @@ int main(int argc, char** argv) {
     Options opts;
     if (auto code = ParseOptions(argc, argv, opts)) return *code;
     if (opts.printSave) return PrintSave(opts);
+    if (!SelectProfile(opts, PlayerProfile::selected)) return kUsageError;
     if (!OpenDataFolder(opts)) return kUsageError;
     int code = opts.tournament > 0 ? RunTournamentOptions(opts) : Run(std::move(opts));
     Prefs::Close();

@@ -1,14 +1,16 @@
 #include "ants/autopilot.h"
 
 #include <cmath>
+#include <array>
 #include <limits>
 
-#include "colony/match_gate.h"
 #include "ants/my_main_ant.h"
 #include "colony/match_gate.h"
 #include "colony/team.h"
 #include "platform/core/engine.h"
+#include "platform/core/random.h"
 #include "platform/input/joystick.h"
+#include "platform/ui/camera.h"
 #include "world/nest.h"
 #include "world/sugar.h"
 
@@ -39,7 +41,72 @@ void ForEachRivalOf(const Team* mine, F&& f) {
 bool Autopilot::Bind() {
     if (!mainAnt) mainAnt.Reset(Engine::Get().FindObjectOfType<MyMainAnt>());
     if (!joystick) joystick.Reset(Engine::Get().FindObjectOfType<Joystick>());
+    if (!profileTaken_) {
+        profileTaken_ = true;
+        if (PlayerProfile::selected) {
+            profile = *PlayerProfile::selected;
+            deliverShare = profile.deliverShare;
+        }
+        random_.Seed(Random::seed());
+    }
     return mainAnt && joystick;
+}
+
+bool Autopilot::Sees(const glm::vec3& p) const {
+    if (profile.seesWholeMap) return true;
+    const Camera* cam = Camera::main();
+    if (!cam) return true;  // no view to limit it
+    glm::vec3 v = cam->WorldToViewportPoint(p);
+    float m = profile.viewMargin;
+    return v.z > 0.f && v.x >= m && v.x <= 1.f - m && v.y >= m && v.y <= 1.f - m;
+}
+
+float Autopilot::DrawReaction() { return random_.Range(profile.reactionMin, profile.reactionMax); }
+
+void Autopilot::Steer(glm::vec2 v) {
+    if (profile.steerNoiseDegrees <= 0.f && profile.turnDegreesPerSecond <= 0.f) {
+        Push(v);
+        return;
+    }
+    float len = glm::length(v);
+    if (len < 1e-4f) {
+        Push(v);
+        return;
+    }
+    float dt = Time::deltaTime;
+    // The thumb wanders: a new offset every so often, eased into.
+    if (profile.steerNoiseDegrees > 0.f) {
+        noiseClock_ -= dt;
+        if (noiseClock_ <= 0.f) {
+            noiseClock_ = profile.steerNoiseSeconds;
+            noiseTarget_ = glm::radians(random_.Range(-profile.steerNoiseDegrees, profile.steerNoiseDegrees));
+        }
+        noiseAngle_ += (noiseTarget_ - noiseAngle_) * std::min(1.f, dt / profile.steerNoiseSeconds * 3.f);
+    }
+    float want = std::atan2(v.y, v.x) + noiseAngle_;
+    float have = glm::length(hand_) > 1e-4f ? std::atan2(hand_.y, hand_.x) : want;
+    float turn = std::remainder(want - have, 2.f * glm::pi<float>());
+    if (profile.turnDegreesPerSecond > 0.f) {
+        float limit = glm::radians(profile.turnDegreesPerSecond) * dt;
+        turn = std::clamp(turn, -limit, limit);
+    }
+    float a = have + turn;
+    hand_ = glm::vec2(std::cos(a), std::sin(a)) * len;
+    Push(hand_);
+}
+
+glm::vec3 Autopilot::Wander(const glm::vec3& pos) {
+    // Nothing in view: walk somewhere for a while to look around, as a person pans by walking.
+    wanderClock_ -= Time::deltaTime;
+    if (wanderClock_ <= 0.f || glm::length(PilotFlat(wanderPoint_ - pos)) < 1.f) {
+        wanderClock_ = 2.5f;
+        float a = random_.Range(0.f, 2.f * glm::pi<float>());
+        // Every other time roughly toward the middle of the map (the origin), so it does not hug an edge.
+        if (glm::length(PilotFlat(pos)) > 2.f && random_.value() < 0.5f)
+            a = std::atan2(-pos.z, -pos.x) + random_.Range(-1.f, 1.f);
+        wanderPoint_ = pos + glm::vec3(std::cos(a), 0.f, std::sin(a)) * 8.f;
+    }
+    return wanderPoint_;
 }
 
 void Autopilot::Push(const glm::vec2& v) {
@@ -57,12 +124,16 @@ Sugar* Autopilot::PickSugar(const glm::vec3& from) const {
     float load = leader && leader->GetTotalTeamCap() > 0
                      ? static_cast<float>(leader->totalTeamSugar) / static_cast<float>(leader->GetTotalTeamCap())
                      : 0.f;
-    Sugar* best = nullptr;
-    float bestScore = std::numeric_limits<float>::max();
+    // The few best so far, best first (one for the plain autopilot).
+    constexpr size_t kMaxChoice = 10;
+    std::array<std::pair<float, Sugar*>, kMaxChoice> best{};
+    size_t keep = static_cast<size_t>(std::clamp(profile.chooseAmong, 1, static_cast<int>(kMaxChoice)));
+    size_t count = 0;
     // Every cube on the map counts, replacements and a scene's own cubes too, as a person sees them.
     for (Sugar* s : Sugar::Enabled()) {
         if (s->destroyed() || !PilotCanTake(s) || (shunned_.get() == s && shunTime_ > 0.f)) continue;
         glm::vec3 p = s->transform().position();
+        if (!Sees(p)) continue;
         float score = glm::length(PilotFlat(p - from));
         // The fuller the team, the more a cube on the way home is worth.
         if (nest) score += load * 0.5f * glm::length(PilotFlat(p - nest->transform().position()));
@@ -70,17 +141,23 @@ Sugar* Autopilot::PickSugar(const glm::vec3& from) const {
         if (leader && leader->totalTeamSugar > 0) {
             ForEachRivalOf(mine, [&](MainAnt& rival) {
                 if (rival.GetAntChildCount() > leader->GetAntChildCount() &&
-                    glm::length(PilotFlat(rival.transform().position() - p)) < thiefAvoidRadius)
+                    glm::length(PilotFlat(rival.transform().position() - p)) < thiefAvoidRadius &&
+                    Sees(rival.transform().position()))
                     nearThief = true;
             });
         }
         if (nearThief) score += 2.f * thiefAvoidRadius;
-        if (score < bestScore) {
-            bestScore = score;
-            best = s;
+        if (count == keep && score >= best[keep - 1].first) continue;
+        size_t at = count < keep ? count++ : keep - 1;
+        while (at > 0 && best[at - 1].first > score) {
+            best[at] = best[at - 1];
+            --at;
         }
+        best[at] = {score, s};
     }
-    return best;
+    if (count == 0) return nullptr;
+    if (count == 1 || keep == 1) return best[0].second;
+    return best[static_cast<size_t>(random_.Range(0, static_cast<int>(count)))].second;
 }
 
 glm::vec3 Autopilot::AvoidThieves(const glm::vec3& from, const glm::vec3& dir) const {
@@ -91,11 +168,48 @@ glm::vec3 Autopilot::AvoidThieves(const glm::vec3& from, const glm::vec3& dir) c
         if (rival.GetAntChildCount() <= leader->GetAntChildCount()) return;
         glm::vec3 away = PilotFlat(from - rival.transform().position());
         float d = glm::length(away);
-        if (d < 1e-3f || d > thiefAvoidRadius) return;
+        if (d < 1e-3f || d > thiefAvoidRadius || !Sees(rival.transform().position())) return;
         push += away / d * (1.5f * (thiefAvoidRadius - d) / thiefAvoidRadius);
     });
     float len = glm::length(push);
     return len > 1e-4f ? push / len : dir;
+}
+
+void Autopilot::Decide(const glm::vec3& pos, bool now) {
+    MyMainAnt& leader = *mainAnt;
+    Team* team = leader.team;
+    Nest* nest = team ? team->nest.get() : nullptr;
+    int carried = leader.totalTeamSugar;
+    int goal = std::numeric_limits<int>::max();
+    if (nest) {
+        goal = nest->GetNextLevelSugarNeed();
+        if (MatchGate* match = MatchGate::Current()) goal = std::min(goal, match->WinScore() - nest->sugarCount);
+    }
+    Sugar* pick = PickSugar(pos);
+    bool enough = carried >= goal || static_cast<float>(carried) >= deliverShare * static_cast<float>(leader.GetTotalTeamCap());
+    bool home = nest && carried > 0 && (leader.isTeamFullSugar || enough || !pick);
+    if (!profile.reactsAtOnce()) {
+        Sugar* current = targetSugar_.get();
+        // Keeping to a cube it was already walking to, though a better one shows.
+        if (!home && pick && pick != current && PilotCanTake(current) && Sees(current->transform().position()) &&
+            profile.stickChance > 0.f && random_.value() < profile.stickChance)
+            pick = current;
+        bool changed = home != headingHome_ || (!home && pick != current);
+        if (changed && !now) {
+            // Something new to do: the player notices it after a moment and goes on meanwhile.
+            if (pendingTime_ < 0.f) pendingTime_ = DrawReaction();
+            return;
+        }
+        pendingTime_ = -1.f;
+    }
+    headingHome_ = home;
+    targetSugar_.Reset(headingHome_ ? nullptr : pick);
+    if (headingHome_)
+        destination_ = nest->transform().position();
+    else if (pick)
+        destination_ = pick->transform().position();
+    else
+        destination_ = profile.seesWholeMap ? pos : Wander(pos);
 }
 
 void Autopilot::FixedUpdate() {
@@ -104,31 +218,18 @@ void Autopilot::FixedUpdate() {
         if (joystick->hasOverride()) joystick->ClearOverride();
         return;
     }
-    MyMainAnt& leader = *mainAnt;
-    Team* team = leader.team;
-    Nest* nest = team ? team->nest.get() : nullptr;
-    glm::vec3 pos = leader.transform().position();
+    glm::vec3 pos = mainAnt->transform().position();
 
     retargetCounter_ -= Time::deltaTime;
     bool targetGone = !headingHome_ && !PilotCanTake(targetSugar_.get());
-    if (retargetCounter_ <= 0.f || targetGone) {
+    bool reacted = false;
+    if (pendingTime_ >= 0.f) {
+        pendingTime_ -= Time::deltaTime;
+        reacted = pendingTime_ < 0.f;
+    }
+    if (retargetCounter_ <= 0.f || targetGone || reacted) {
         retargetCounter_ = retargetSeconds;
-        int carried = leader.totalTeamSugar;
-        int goal = std::numeric_limits<int>::max();
-        if (nest) {
-            goal = nest->GetNextLevelSugarNeed();
-            if (MatchGate* match = MatchGate::Current()) goal = std::min(goal, match->WinScore() - nest->sugarCount);
-        }
-        Sugar* pick = PickSugar(pos);
-        bool enough = carried >= goal || static_cast<float>(carried) >= deliverShare * static_cast<float>(leader.GetTotalTeamCap());
-        headingHome_ = nest && carried > 0 && (leader.isTeamFullSugar || enough || !pick);
-        targetSugar_.Reset(headingHome_ ? nullptr : pick);
-        if (headingHome_)
-            destination_ = nest->transform().position();
-        else if (pick)
-            destination_ = pick->transform().position();
-        else
-            destination_ = pos;
+        Decide(pos, reacted);
     }
     if (!headingHome_ && targetSugar_) destination_ = targetSugar_->transform().position();
 
@@ -162,7 +263,7 @@ void Autopilot::FixedUpdate() {
     if (leaveTime_ > 0.f) {
         leaveTime_ -= Time::deltaTime;
         glm::vec3 out = dist > 1e-3f ? -to / dist : glm::vec3(1, 0, 0);
-        Push(glm::vec2(out.x, out.z));
+        Steer(glm::vec2(out.x, out.z));
         return;
     }
 
@@ -184,5 +285,5 @@ void Autopilot::FixedUpdate() {
         sidestep_ -= Time::deltaTime;
         dir = glm::normalize(dir + glm::vec3(dir.z, 0.f, -dir.x) * 1.5f);
     }
-    Push(glm::vec2(dir.x, dir.z));
+    Steer(glm::vec2(dir.x, dir.z));
 }

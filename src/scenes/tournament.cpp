@@ -223,6 +223,8 @@ TournamentStats PlayTournament(const TournamentOptions& options) {
     TournamentStats stats;
     const std::string shipped = ResourceController::contentDirectory;
     if (!options.contentDirectory.empty()) ResourceController::contentDirectory = options.contentDirectory;
+    const std::optional<PlayerProfile> before = PlayerProfile::selected;
+    PlayerProfile::selected = options.profile;
     int jobs = std::clamp(options.jobs, 1, std::max(1, options.matches));
     if (jobs == 1) {
         for (int i = 0; i < options.matches; ++i) {
@@ -241,6 +243,7 @@ TournamentStats PlayTournament(const TournamentOptions& options) {
     Engine::Reset();
     Prefs::Close();
     ResourceController::contentDirectory = shipped;
+    PlayerProfile::selected = before;
     return stats;
 }
 
@@ -249,6 +252,7 @@ std::string TournamentJson(const TournamentOptions& options, const TournamentSta
     j["matches"] = stats.matches;
     j["level"] = options.level;
     j["seed"] = options.seed;
+    if (options.profile) j["profile"] = options.profile->name;
     j["playerWinRate"] = stats.playerWinRate();
     j["meanMatchSeconds"] = stats.meanMatchSeconds();
     j["timeouts"] = stats.timeouts;
@@ -270,7 +274,8 @@ std::string TournamentJson(const TournamentOptions& options, const TournamentSta
 }
 
 std::string TournamentTable(const TournamentOptions& options, const TournamentStats& stats) {
-    std::string out = fmt::format("Level {}, {} matches from seed {}\n", options.level, stats.matches, options.seed);
+    std::string out = fmt::format("Level {}, {} matches from seed {}{}\n", options.level, stats.matches, options.seed,
+                                  options.profile ? ", profile " + options.profile->name : std::string());
     out += fmt::format("  player win rate     {:6.1f} %\n", 100.0 * stats.playerWinRate());
     out += fmt::format("  mean match length   {:6.1f} s\n", stats.meanMatchSeconds());
     out += fmt::format("  mean player rank    {:6.2f}\n", stats.finished ? stats.totalPlayerRank / stats.finished : 0.0);

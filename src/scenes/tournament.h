@@ -6,7 +6,10 @@
 #include <cstdint>
 #include <iosfwd>
 #include <map>
+#include <optional>
 #include <string>
+
+#include "ants/player_profile.h"
 
 struct TournamentOptions {
     int matches = 10;
@@ -17,6 +20,7 @@ struct TournamentOptions {
     std::ostream* out = nullptr;  // std::cout when null
     std::string contentDirectory;  // a variant of the content to try; the shipped content when empty
     int jobs = 1;             // matches played at once, each in a process of its own; same figures as 1
+    std::optional<PlayerProfile> profile;  // how the player's team is played; the plain autopilot when empty
 };
 
 struct TournamentStats {
