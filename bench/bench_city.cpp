@@ -222,15 +222,25 @@ BENCHMARK(BM_CityStepBaseline)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterat
 
 namespace citybench {
 
-bool Pathed(const NavMeshAgent& a) {
-    if (!a.hasPath() || a.pathPending() || a.pathPartial()) return false;
-    const glm::vec3 d = a.pathEnd() - a.destination();
-    return d.x * d.x + d.z * d.z < 1.0f;
+// 1: a complete path (not pending, not cut short, ending where the destination meets the navmesh; an end
+// slid after a moving destination may trail it by the crowd's retarget tolerance); 0: not yet; -1: left out,
+// a destination too deep inside a building for the crowd to snap onto the navmesh (a flight marker may
+// land there; its civilian stands still, as it would in play).
+int Pathed(const NavMeshAgent& a) {
+    glm::vec3 dest = a.destination();
+    glm::vec3 hit;
+    if (!NavSystem::Get().SamplePosition(dest, 2.5f, &hit)) return -1;
+    dest = hit;
+    if (!a.hasPath() || a.pathPending() || a.pathPartial()) return 0;
+    const glm::vec3 d = a.pathEnd() - dest;
+    const glm::vec3 far = a.transform().position() - dest;
+    const float tol = std::max(1.0f, 0.1f * std::sqrt(far.x * far.x + far.z * far.z));
+    return d.x * d.x + d.z * d.z < tol * tol ? 1 : 0;
 }
 
 void Retarget(benchmark::State& state, bool plain) {
     Log::SetConsoleEnabled(false);
-    double seconds = 0, plans = 0;
+    double seconds = 0, plans = 0, share = 0;
     for (auto _ : state) {
         state.PauseTiming();
         City city;
@@ -275,9 +285,16 @@ void Retarget(benchmark::State& state, bool plain) {
             int ok = 0, n = 0;
             for (auto& a : agents)
                 if (a) {
-                    ++n;
-                    ok += Pathed(*a);
+                    const int p = Pathed(*a);
+                    n += p >= 0;
+                    ok += p > 0;
                 }
+            share = n > 0 ? 100.0 * ok / n : 0;
+            if (std::getenv("SC_BENCH_VERBOSE") && f % 5 == 0) {
+                const NavUpdateStats& st = NavSystem::Get().lastUpdate();
+                std::fprintf(stderr, "t %.2f pathed %.1f%% plans %d shared %d deferred %d slides %d\n", t, share,
+                             st.fullPlans, st.sharedPlans, st.deferred, st.slides);
+            }
             if (n > 0 && ok * 100 >= n * 95) break;
         }
         seconds = t;
@@ -289,6 +306,7 @@ void Retarget(benchmark::State& state, bool plain) {
     }
     state.counters["s_to_95pct_pathed"] = seconds;
     state.counters["searches"] = plans;
+    state.counters["pathed_pct"] = share;
     Log::SetConsoleEnabled(true);
 }
 
