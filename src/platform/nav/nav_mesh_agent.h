@@ -49,6 +49,9 @@ public:
     bool hasPath() const { return hasPath_; }
     bool pathPending() const { return pathPending_ || (destinationDirty_ && isOnNavMesh() && !hasPath_); }
     bool isOnNavMesh() const { return crowdIndex_ >= 0; }
+    // Whether the path was cut short by its search, and where it ends, as the crowd has it now.
+    bool pathPartial() const;
+    glm::vec3 pathEnd() const;
     bool isStopped() const { return isStopped_; }
     void SetStopped(bool stopped) { isStopped_ = stopped; }  // keeps the path, brakes to a halt
 

@@ -10,11 +10,10 @@
 
 #include "platform/core/log.h"
 #include "platform/nav/nav_mesh_agent.h"
+#include "platform/nav/nav_system_impl.h"
 
 namespace {
 
-// How far off the navmesh a transform or a destination may be and still be snapped onto it.
-constexpr float kSnapExtents[3] = {2.5f, 3.f, 2.5f};
 constexpr float kRejoinInterval = 0.5f;  // seconds between placement attempts of an agent off the mesh
 constexpr int kQueryNodes = 2048;
 
@@ -41,27 +40,6 @@ static_assert(sizeof(dtPolyRef) == sizeof(unsigned), "NavSystem passes polygon r
 glm::vec3 Ground(const NavMeshAgent& a) { return a.transform().position() - glm::vec3(0, a.baseOffset, 0); }
 
 }  // namespace
-
-struct NavSystem::Impl {
-    dtCrowd* crowd = nullptr;
-    dtNavMeshQuery* query = nullptr;
-    dtQueryFilter filter;
-
-    ~Impl() { Free(); }
-    void Free() {
-        if (crowd) dtFreeCrowd(crowd);
-        if (query) dtFreeNavMeshQuery(query);
-        crowd = nullptr;
-        query = nullptr;
-    }
-    dtPolyRef Nearest(const glm::vec3& p, float* out) const {
-        float c[3];
-        Put(c, p);
-        dtPolyRef ref = 0;
-        if (!query || dtStatusFailed(query->findNearestPoly(c, kSnapExtents, &filter, &ref, out))) return 0;
-        return ref;
-    }
-};
 
 NavSystem::NavSystem() : impl_(std::make_unique<Impl>()) {}
 
@@ -389,7 +367,7 @@ void NavSystem::ApplyDestination(NavMeshAgent& a, int& planBudget) {
     // An off-mesh destination whose nearest point is where the path already ends.
     if (state == DT_CROWDAGENT_TARGET_VALID && !ag->partial && Dist2D(snapped, ag->targetPos) <= tol) return;
     --planBudget;
-    FullPlan(a, ref, snapped);
+    if (!settings.directPlans || !DirectPlan(a, ref, snapped)) FullPlan(a, ref, snapped);
 }
 
 // ---- the update
@@ -486,6 +464,8 @@ void NavSystem::StepGroup(int group, float dt, int budget) {
     standing_.clear();
     outOfReach_.clear();
     if (group >= 0) MarkReach(group);
+    shared_.clear();
+    sharedPolys_.clear();
     for (size_t i = 0; i < agents_.size(); ++i) {
         NavMeshAgent& a = *agents_[i];
         if (a.destroyed()) continue;

@@ -35,6 +35,10 @@ struct NavCrowdSettings {
     bool optimizeTopology = true;       // re-searches one agent's path per update (corridors slid after a moving end)
     int visibilityInterval = 4;         // frames between one agent's shortcut raycasts (agents staggered); 0: never
     int maxFullPlansPerUpdate = 16;     // new path searches started per update; the rest wait a frame
+    // On: a new path is searched at once, inside the update that applies the destination, instead of
+    // through Detour's path queue (which finishes about one long search per update); agents that start
+    // in the same polygon and head for the same polygon in one update share one search. Off by default.
+    bool directPlans = false;
     float minReplanInterval = 0.25f;    // seconds between full path searches of one agent
     float retargetTolerance = 0.08f;    // a moving destination may drift this fraction of the agent's distance
                                         // to it before the path's end is slid after it
@@ -58,6 +62,7 @@ struct NavUpdateStats {
     int leashed = 0;        // simulated positions pulled back toward their transforms
     int obstacles = 0;      // other groups' agents standing in as obstacles
     int outOfReach = 0;     // other groups' agents left out, out of every moving agent's reach
+    int sharedPlans = 0;    // direct plans served by a search another agent made in the same update
 };
 
 class NavSystem : public EngineSystem {
@@ -93,6 +98,8 @@ public:
     void MoveSimulated(NavMeshAgent& a, const glm::vec3& groundPos);
     void Regroup(NavMeshAgent& a);
     void ResetPath(NavMeshAgent& a);
+    bool PathPartial(const NavMeshAgent& a) const;
+    glm::vec3 PathEnd(const NavMeshAgent& a) const;
 
     // Advances the whole crowd by dt seconds. OnUpdate moves the groups that are due instead, each by
     // the scaled time gathered since it last moved.
@@ -111,6 +118,7 @@ private:
     bool Replace(NavMeshAgent& a, const glm::vec3& groundPos);
     void ApplyDestination(NavMeshAgent& a, int& planBudget);
     void FullPlan(NavMeshAgent& a, unsigned ref, const float* pos);
+    bool DirectPlan(NavMeshAgent& a, unsigned ref, const float* pos);
     void ReadBack(NavMeshAgent& a, float dt);
     void StepGroup(int group, float dt, int planBudget);
     void ResetGroups();
@@ -147,5 +155,13 @@ private:
     float reachCell_ = 1.f;
     int reachW_ = 0, reachH_ = 0;
     float maxRadius_ = 0.f;
+    // Direct plans of the current update, by start and end polygon.
+    struct SharedPath {
+        unsigned start, end;
+        int offset, count;
+        bool partial;
+    };
+    std::vector<SharedPath> shared_;
+    std::vector<unsigned> sharedPolys_;
     NavUpdateStats stats_;
 };

@@ -5,10 +5,11 @@
 #include "platform/core/random.h"
 #include "zombie/core/random_entry.h"
 #include "zombie/core/zombie_resources.h"
+#include "zombie/core/zombie_world.h"
 
 void create::Start() {
     createPeoplePoint.clear();
-    for (GameObject* p : Engine::Get().FindGameObjectsWithTag("createPeoplePoint")) createPeoplePoint.emplace_back(p);
+    for (GameObject* p : ZombieWorld::Get().Tagged("createPeoplePoint")) createPeoplePoint.emplace_back(p);
 }
 
 void create::FixedUpdate() {

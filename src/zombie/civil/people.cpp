@@ -20,7 +20,7 @@ void people::Start() {
         ani->SetTrigger("run");
     }
     enemyWalkPoint.clear();
-    for (GameObject* p : Engine::Get().FindGameObjectsWithTag("enemyWalkPoint")) enemyWalkPoint.emplace_back(p);
+    for (GameObject* p : ZombieWorld::Get().Tagged("enemyWalkPoint")) enemyWalkPoint.emplace_back(p);
     if (!enemyWalkPoint.empty()) {
         auto& p = RandomEntry(enemyWalkPoint);
         targetWalk.Reset(p ? &p->transform() : nullptr);

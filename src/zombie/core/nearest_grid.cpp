@@ -4,6 +4,7 @@ void NearestGrid::Build(const std::vector<glm::vec3>& positions, const std::vect
                         const std::vector<int>& payloads) {
     items_.clear();
     extra_.clear();
+    kd_.clear();
     nx_ = nz_ = 0;
     if (positions.empty()) {
         cellStart_.assign(1, 0);
@@ -36,6 +37,22 @@ void NearestGrid::Build(const std::vector<glm::vec3>& positions, const std::vect
     fill_.assign(cellStart_.begin(), cellStart_.end() - 1);
     for (size_t i = 0; i < positions.size(); ++i)
         items_[static_cast<size_t>(fill_[static_cast<size_t>(cellOf_[i])]++)] = {positions[i], ids[i], payloads[i]};
+    kd_.resize(items_.size());
+    for (size_t i = 0; i < kd_.size(); ++i) kd_[i] = static_cast<int>(i);
+    BuildKd(0, static_cast<int>(kd_.size()), 0);
+}
+
+void NearestGrid::BuildKd(int lo, int hi, int depth) {
+    if (hi - lo <= kKdLeaf) return;
+    const int mid = lo + (hi - lo) / 2;
+    const bool onX = depth % 2 == 0;
+    std::nth_element(kd_.begin() + lo, kd_.begin() + mid, kd_.begin() + hi, [&](int a, int b) {
+        const glm::vec3& pa = items_[static_cast<size_t>(a)].pos;
+        const glm::vec3& pb = items_[static_cast<size_t>(b)].pos;
+        return onX ? pa.x < pb.x : pa.z < pb.z;
+    });
+    BuildKd(lo, mid, depth + 1);
+    BuildKd(mid + 1, hi, depth + 1);
 }
 
 void NearestGrid::Insert(const glm::vec3& pos, uint64_t id, int payload) { extra_.push_back({pos, id, payload}); }

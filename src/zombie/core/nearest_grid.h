@@ -34,6 +34,14 @@ private:
         uint64_t id;
         int payload;
     };
+    // Nearest queries walk a k-d tree over (x, z): a cost of about log n per query wherever the items
+    // cluster, where rings of grid cells cost the square of the distance to the nearest item. A subtree is
+    // left out only when its split plane lies farther than the best found, so equal distances still meet
+    // and the lower id wins as in a scan.
+    template <class Consider>
+    void KdNearest(int lo, int hi, int depth, const glm::vec3& from, float maxDistSq, const float& best,
+                   Consider& consider) const;
+    void BuildKd(int lo, int hi, int depth);
     int CellX(float x) const;
     int CellZ(float z) const;
 
@@ -45,6 +53,8 @@ private:
     std::vector<Item> items_;     // sorted by cell
     std::vector<Item> extra_;
     std::vector<int> cellOf_, fill_;  // build scratch, kept so a rebuild every step allocates nothing
+    std::vector<int> kd_;             // indices into items_, each range's middle split on x or z by depth
+    static constexpr int kKdLeaf = 8;
 };
 
 inline int NearestGrid::CellX(float x) const {
@@ -72,32 +82,29 @@ int NearestGrid::Nearest(const glm::vec3& from, float maxDistSq, Accept&& accept
         bestPayload = it.payload;
     };
     for (const Item& it : extra_) consider(it);
-    if (nx_ > 0) {
-        const int cx = CellX(from.x), cz = CellZ(from.z);
-        const int maxRing = std::max(std::max(cx, nx_ - 1 - cx), std::max(cz, nz_ - 1 - cz));
-        // Distance from the query to the nearest edge of its own cell (0 outside the grid).
-        const float inX = std::min(from.x - (origin_.x + cx * cell_), origin_.x + (cx + 1) * cell_ - from.x);
-        const float inZ = std::min(from.z - (origin_.y + cz * cell_), origin_.y + (cz + 1) * cell_ - from.z);
-        const float slack = std::max(0.f, std::min(inX, inZ));
-        for (int r = 0; r <= maxRing; ++r) {
-            if (r > 0) {
-                // Every item of ring r is at least this far away in the ground plane.
-                const float lower = static_cast<float>(r - 1) * cell_ + slack;
-                if (lower * lower > best || lower * lower >= maxDistSq) break;
-            }
-            for (int z = cz - r; z <= cz + r; ++z) {
-                if (z < 0 || z >= nz_) continue;
-                const bool edgeRow = (z == cz - r || z == cz + r);
-                const int stepX = (edgeRow || r == 0) ? 1 : 2 * r;
-                for (int x = cx - r; x <= cx + r; x += stepX) {
-                    if (x < 0 || x >= nx_) continue;
-                    const int c = z * nx_ + x;
-                    for (int i = cellStart_[c]; i < cellStart_[c + 1]; ++i) consider(items_[i]);
-                }
-            }
-        }
-    }
+    if (!kd_.empty()) KdNearest(0, static_cast<int>(kd_.size()), 0, from, maxDistSq, best, consider);
     return bestPayload;
+}
+
+template <class Consider>
+void NearestGrid::KdNearest(int lo, int hi, int depth, const glm::vec3& from, float maxDistSq, const float& best,
+                            Consider& consider) const {
+    if (hi - lo <= kKdLeaf) {
+        for (int i = lo; i < hi; ++i) consider(items_[static_cast<size_t>(kd_[static_cast<size_t>(i)])]);
+        return;
+    }
+    const int mid = lo + (hi - lo) / 2;
+    const Item& m = items_[static_cast<size_t>(kd_[static_cast<size_t>(mid)])];
+    const float diff = (depth % 2 == 0) ? from.x - m.pos.x : from.z - m.pos.z;
+    consider(m);
+    const bool left = diff < 0;
+    if (left) KdNearest(lo, mid, depth + 1, from, maxDistSq, best, consider);
+    else KdNearest(mid + 1, hi, depth + 1, from, maxDistSq, best, consider);
+    const float plane = diff * diff;  // every item beyond the split is at least this far (squared)
+    if (plane <= best && plane < maxDistSq) {
+        if (left) KdNearest(mid + 1, hi, depth + 1, from, maxDistSq, best, consider);
+        else KdNearest(lo, mid, depth + 1, from, maxDistSq, best, consider);
+    }
 }
 
 template <class Visit>

@@ -3,6 +3,7 @@
 // physics step, and once more for queries between the steps of a frame. Zombies and civilians only move in
 // the crowd's update, outside the steps, so the grid agrees with their transforms whenever the rules ask;
 // objects made in between are added at once, and destroyed or disabled ones are skipped.
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -36,6 +37,7 @@ public:
     // The nearest member below maxDistSq (squared) that accept(T&) takes; ties go to the one made first.
     template <class Accept>
     T* Nearest(const glm::vec3& from, float maxDistSq, Accept&& accept) {
+        if (plainScan) return ScanNearest(from, maxDistSq, accept);
         Refresh();
         const int i = grid_.Nearest(from, maxDistSq, [&](int payload, float) {
             T* t = Live(payload);
@@ -46,12 +48,50 @@ public:
     // Members strictly within radius, in creation order; visit(T&).
     template <class Visit>
     void Within(const glm::vec3& from, float radius, Visit&& visit) {
+        if (plainScan) return ScanWithin(from, radius, visit);
         Refresh();
         grid_.WithinRadius(from, radius, [&](int payload, float) {
             if (T* t = Live(payload)) visit(*t);
         });
     }
     void Invalidate() { built_ = false; }
+
+    // The straightforward form: every query looks at every member. The yardstick of the benchmarks and the
+    // reference of the equivalence tests; the answers are the same.
+    bool plainScan = false;
+
+    template <class Accept>
+    T* ScanNearest(const glm::vec3& from, float maxDistSq, Accept&& accept) {
+        T* best = nullptr;
+        float bestD = 0;
+        uint64_t bestId = 0;
+        for (T* t : members_) {
+            if (t->gameObject().destroyed()) continue;
+            const glm::vec3 d = t->transform().position() - from;
+            const float dsq = glm::dot(d, d);
+            if (!(dsq < maxDistSq)) continue;
+            const uint64_t id = t->gameObject().id();
+            if (best && (dsq > bestD || (dsq == bestD && id > bestId))) continue;
+            if (!accept(*t)) continue;
+            best = t;
+            bestD = dsq;
+            bestId = id;
+        }
+        return best;
+    }
+    template <class Visit>
+    void ScanWithin(const glm::vec3& from, float radius, Visit&& visit) {
+        std::vector<Ref<T>> found;  // copied out: a visit may take members away
+        for (T* t : members_) {
+            if (t->gameObject().destroyed()) continue;
+            const glm::vec3 d = t->transform().position() - from;
+            if (glm::dot(d, d) < radius * radius) found.emplace_back(t);
+        }
+        std::sort(found.begin(), found.end(),
+                  [](const Ref<T>& a, const Ref<T>& b) { return a->gameObject().id() < b->gameObject().id(); });
+        for (auto& r : found)
+            if (r && r->gridSlot >= 0 && !r->gameObject().destroyed()) visit(*r);
+    }
 
 private:
     T* Live(int payload) const {

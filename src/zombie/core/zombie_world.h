@@ -1,9 +1,13 @@
 #pragma once
 // What the city's rules look each other up by: zombies and civilians by grid, the leaders and the level
 // controller by registration, so no rule scans every object of the scene.
+#include <cstdint>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "platform/core/engine.h"
+#include "platform/nav/nav_system.h"
 #include "zombie/core/tag_index.h"
 
 class zombie;
@@ -24,4 +28,27 @@ public:
     // The live leaders, in creation order.
     std::vector<GameObject*> Leaders();
     gameManage* GameManage();
+
+    // The active objects carrying `tag`, in creation order, as FindGameObjectsWithTag gives them. Objects are
+    // filed by their tag when the index first sees them (it looks only at objects made since its last call),
+    // so a lookup costs the objects of that tag, not the whole scene. A tag changed on an object already
+    // seen is not noticed: the city's point tags are set when the points are made.
+    std::vector<GameObject*> Tagged(const std::string& tag);
+
+    // Both searches scan every object (the benchmarks' yardstick); the answers are the same.
+    void SetPlainScans(bool on) {
+        zombies.plainScan = on;
+        civilians.plainScan = on;
+    }
+
+    // The crowd runs on the settings for thousands (see CityCrowd); the ones before come back at unload.
+    bool scaledCrowd = false;
+    void SaveCrowdSettings(const NavCrowdSettings& s) { savedCrowd_ = s; }
+    void OnSceneUnloaded() override;
+
+private:
+    NavCrowdSettings savedCrowd_;
+    void FileNewObjects();
+    std::map<std::string, std::vector<Ref<GameObject>>> byTag_;
+    uint64_t seenUpTo_ = 0;  // highest object id filed so far
 };

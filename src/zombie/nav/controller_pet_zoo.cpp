@@ -4,8 +4,10 @@
 
 #include "platform/core/engine.h"
 #include "platform/physics/physics_world.h"
+#include "zombie/nav/city_crowd.h"
 
 void ControllerPetZoo::Start() {
+    if (agent) CityCrowd::Follow(NavSystem::Get());
     base_height = 0;
     base_offset = agent ? agent->baseOffset : 0.f;
 }

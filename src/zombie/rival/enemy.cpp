@@ -53,7 +53,7 @@ Coroutine enemy::Begin() {
     co_await WaitForSeconds{1.f};
     beginDO = true;
     enemyWalkPoint.clear();
-    for (GameObject* p : Engine::Get().FindGameObjectsWithTag("enemyWalkPoint")) enemyWalkPoint.emplace_back(p);
+    for (GameObject* p : ZombieWorld::Get().Tagged("enemyWalkPoint")) enemyWalkPoint.emplace_back(p);
 }
 
 Coroutine enemy::Chase(float seconds) {
@@ -129,7 +129,7 @@ GameObject* enemy::FindClosester(const std::string& str) {
     }
     float distance = std::numeric_limits<float>::infinity();
     const std::vector<GameObject*> tagged =
-        str == "Player" ? ZombieWorld::Get().Leaders() : Engine::Get().FindGameObjectsWithTag(str);
+        str == "Player" ? ZombieWorld::Get().Leaders() : ZombieWorld::Get().Tagged(str);
     for (GameObject* go : tagged) {
         if (go == self) continue;
         const glm::vec3 diff = go->transform().position() - from;

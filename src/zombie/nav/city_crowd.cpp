@@ -1,0 +1,26 @@
+#include "zombie/nav/city_crowd.h"
+
+#include "zombie/core/zombie_world.h"
+
+namespace CityCrowd {
+
+void ForThousands(NavCrowdSettings& s) {
+    s.updateInterval = 0.1f;
+    s.updateGroups = 5;
+    s.directPlans = true;
+    // Shared out over the five groups: about a hundred searches a frame, most of them shared or short.
+    s.maxFullPlansPerUpdate = 512;
+    s.visibilityInterval = 8;
+}
+
+bool Follow(NavSystem& nav) {
+    ZombieWorld& w = ZombieWorld::Get();
+    if (w.scaledCrowd) return true;
+    if (nav.agentCount() < kScaleAt) return false;
+    w.SaveCrowdSettings(nav.settings);
+    ForThousands(nav.settings);
+    w.scaledCrowd = true;
+    return true;
+}
+
+}  // namespace CityCrowd

@@ -1,0 +1,219 @@
+// The city's fast forms against the straightforward ones: the grids and the point index give the answers of a
+// scan of every object, seeded fights give the event streams they gave before, and direct path searches
+// give agents complete paths to where they were sent.
+#include <gtest/gtest.h>
+
+#include <cinttypes>
+#include <cmath>
+#include <random>
+#include <cstdio>
+#include <limits>
+#include <set>
+
+#include "platform/core/engine.h"
+#include "platform/core/event_stream.h"
+#include "platform/core/random.h"
+#include "platform/nav/nav_mesh_agent.h"
+#include "platform/nav/nav_system.h"
+#include "platform/storage/settings_store.h"
+#include "zombie/core/zombie_world.h"
+#include "zombie/level/city_level.h"
+#include "zombie/nav/city_crowd.h"
+#include "../zombie_fixture.h"
+
+namespace {
+
+struct Fight {
+    int level;
+    uint64_t seed;
+    double seconds;
+    uint64_t hash;  // the event stream's hash before the city learnt to scale
+};
+
+// Whole seeded fights: conversions, kills, captures and their order, as they were.
+const Fight kFights[] = {
+    {1, 7, 120, 6189724632894398540ull},
+    {3, 7, 120, 13570344035020371267ull},
+    {5, 2, 120, 1645773665524931155ull},
+    {7, 11, 120, 2425611835509686381ull},
+};
+
+CityRunResult Play(const Fight& f, bool plain, std::vector<std::string>* lines) {
+    Prefs::Close();
+    Prefs::SetInt("level", f.level);
+    CityRunOptions o;
+    o.seed = f.seed;
+    o.maxSeconds = f.seconds;
+    o.untilEnd = false;
+    if (plain) o.onFrame = [] { ZombieWorld::Get().SetPlainScans(true); };
+    if (lines) EventStream::SetCapture(lines);
+    CityRunResult r = RunCityHeadless(ZombieContent::Default(), o);
+    EventStream::Close();
+    return r;
+}
+
+}  // namespace
+
+TEST(CityScale, SeededFightsGiveTheSameEventStreamsAsBeforeWithGridsOrScans) {
+    ASSERT_TRUE(ZombieContent::Default());
+    for (const Fight& f : kFights) {
+        SCOPED_TRACE(testing::Message() << "level " << f.level << " seed " << f.seed);
+        std::vector<std::string> fast, plain;
+        const CityRunResult a = Play(f, false, &fast);
+        const CityRunResult b = Play(f, true, &plain);
+        std::printf("fight level %d seed %" PRIu64 ": hash %" PRIu64 "\n", f.level, f.seed, a.eventHash);
+        EXPECT_EQ(a.eventHash, b.eventHash) << "the grid and the scan disagree somewhere in the fight";
+        EXPECT_EQ(fast, plain);
+        if (f.hash) {
+            EXPECT_EQ(a.eventHash, f.hash) << "the fight's event stream changed";
+        }
+        int converts = 0;
+        for (const auto& l : fast) converts += EventOf(l) == "convert";
+        EXPECT_GT(converts, 0);
+    }
+}
+
+// A city-sized scene: hordes clustered about their leaders, civilians spread over the streets, positions on a
+// half-unit lattice so that equal distances are common. The grid form and the plain scan must agree on every
+// search the rules make, the stale last results included.
+TEST(CityScale, GridAndPlainScanAgreeOnLargeRandomScenes) {
+    for (uint64_t seed = 1; seed <= 3; ++seed) {
+        ZombieFixture f(seed);
+        std::mt19937 rng(static_cast<unsigned>(seed) * 7919u);
+        auto lattice = [&](float spread) { return std::round(std::uniform_real_distribution<float>(-spread, spread)(rng) * 2.f) / 2.f; };
+        std::vector<enemy*> rivals;
+        for (int i = 0; i < 3; ++i) rivals.push_back(&f.Rival("R" + std::to_string(i), glm::vec3(lattice(80), 0, lattice(80))));
+        std::vector<Transform*> leads{&f.leader->transform()};
+        for (enemy* r : rivals) leads.push_back(&r->transform());
+        std::vector<Ref<zombie>> all;
+        for (int i = 0; i < 400; ++i) {
+            Transform* lead = leads[static_cast<size_t>(i) % leads.size()];
+            const glm::vec3 at = lead->position() + glm::vec3(lattice(6), 0, lattice(6));
+            auto* z = ZombieResources::Instantiate("zombie" + std::to_string(i % 5), at)->GetComponent<zombie>();
+            z->target.Reset(lead);
+            all.emplace_back(z);
+        }
+        std::vector<Ref<people>> civ;
+        for (int i = 0; i < 1500; ++i)
+            civ.emplace_back(ZombieResources::Instantiate("people0", glm::vec3(lattice(100), 0, lattice(100)))->GetComponent<people>());
+        Engine::Get().FlushAwake();
+        ZombieWorld& w = ZombieWorld::Get();
+        for (int round = 0; round < 6; ++round) {
+            for (const Ref<zombie>& z : all) {
+                if (!z) continue;
+                const unsigned roll = rng() % 25;
+                if (roll == 0) z->dieDO = true;
+                if (roll == 1) z->recoverDO = true;
+                if (roll == 2 && round > 2) Destroy(z->gameObject());
+                if (roll == 3) z->transform().SetPosition(glm::vec3(lattice(100), 0, lattice(100)));
+            }
+            // Every search twice: from the grid, then by the plain scan, with the last result put back between.
+            auto both = [&](auto&& ask, Ref<GameObject>& closest) {
+                const Ref<GameObject> keep = closest;
+                w.SetPlainScans(false);
+                GameObject* fast = ask();
+                closest = keep;
+                w.SetPlainScans(true);
+                GameObject* plain = ask();
+                w.SetPlainScans(false);
+                return std::make_pair(fast, plain);
+            };
+            for (const Ref<people>& p : civ) {
+                if (!p) continue;
+                auto [a, b] = both([&] { return p->FindClosestEnemy(); }, p->closest);
+                ASSERT_EQ(a, b) << "seed " << seed << " round " << round;
+            }
+            for (const Ref<zombie>& z : all) {
+                if (!z) continue;
+                atk* k = z->GetComponent<atk>();
+                k->target = z->target;
+                auto [a, b] = both([&] { return k->FindClosestEnemy(); }, k->closest);
+                ASSERT_EQ(a, b) << "seed " << seed << " round " << round;
+                // The area attack's victims, in order.
+                std::vector<zombie*> fast, plain;
+                w.SetPlainScans(false);
+                w.zombies.Within(z->transform().position(), 3.f, [&](zombie& v) { fast.push_back(&v); });
+                w.SetPlainScans(true);
+                w.zombies.Within(z->transform().position(), 3.f, [&](zombie& v) { plain.push_back(&v); });
+                w.SetPlainScans(false);
+                ASSERT_EQ(fast, plain);
+            }
+            for (enemy* r : rivals) {
+                r->checkDist = static_cast<float>(50 + 400 * (round % 3));
+                auto [a, b] = both([&] { return r->FindClosester("people"); }, r->closest);
+                ASSERT_EQ(a, b);
+            }
+            f.world.Step();
+        }
+    }
+}
+
+// The point index gives what a scan of the scene gives: the active objects of the tag, in creation order,
+// as points are made, switched off and on, re-tagged when made, and destroyed.
+TEST(CityScale, PointIndexAgreesWithAScanOfTheScene) {
+    ZombieFixture f(5);
+    std::mt19937 rng(99);
+    std::vector<Ref<GameObject>> made;
+    const char* tags[] = {"enemyWalkPoint", "createPeoplePoint", "Untagged"};
+    for (int round = 0; round < 200; ++round) {
+        const unsigned roll = rng() % 6;
+        if (roll <= 2 || made.empty()) {
+            GameObject& go = Engine::Get().CreateObject("point");
+            go.tag = tags[rng() % 3];
+            made.emplace_back(&go);
+        } else {
+            Ref<GameObject>& r = made[rng() % made.size()];
+            if (r && roll == 3) r->SetActive(!r->activeSelf());
+            if (r && roll == 4) Destroy(*r);
+            if (roll == 5) f.world.Step();
+        }
+        for (const char* t : {"enemyWalkPoint", "createPeoplePoint"})
+            ASSERT_EQ(ZombieWorld::Get().Tagged(t), Engine::Get().FindGameObjectsWithTag(t)) << "round " << round;
+    }
+}
+
+// Direct searches: agents sent at once to one shared point and to points of their own all have complete
+// paths after one crowd update, the shared ones from one search, and they walk there as queued ones do.
+TEST(CityScale, DirectSearchesGiveCompletePathsAtOnceAndShareThem) {
+    for (bool direct : {false, true}) {
+        SCOPED_TRACE(direct ? "direct" : "queued");
+        ZombieFixture f(3, /*withNavMesh=*/true);
+        NavSystem& nav = NavSystem::Get();
+        nav.settings.directPlans = direct;
+        nav.settings.maxFullPlansPerUpdate = 512;
+        const CityLayout& city = f.content->city;
+        std::vector<Ref<NavMeshAgent>> agents;
+        std::vector<glm::vec3> goals;
+        for (int i = 0; i < 60; ++i) {
+            const glm::vec3 from = city.createPeoplePoints[static_cast<size_t>(i) % city.createPeoplePoints.size()];
+            GameObject& go = Engine::Get().CreateObject("walker");
+            go.transform().SetPosition(from);
+            auto& a = go.AddComponent<NavMeshAgent>();
+            a.speed = 6;
+            a.radius = 0.3f;
+            agents.emplace_back(&a);
+        }
+        Engine::Get().FlushAwake();
+        f.world.Step();
+        for (size_t i = 0; i < agents.size(); ++i) {
+            // Half to one walk point, half each to its own.
+            const auto& w = city.enemyWalkPoints;
+            goals.push_back(i % 2 ? w[0] : w[(i * 7) % w.size()]);
+            agents[i]->SetDestination(goals.back());
+        }
+        f.world.Step();
+        int complete = 0;
+        for (auto& a : agents) complete += a->hasPath() && !a->pathPending() && !a->pathPartial();
+        if (direct) {
+            EXPECT_EQ(complete, static_cast<int>(agents.size()));
+            EXPECT_GT(nav.lastUpdate().sharedPlans, 0) << "walkers of one start and end share a search";
+        } else {
+            EXPECT_LT(complete, static_cast<int>(agents.size())) << "the queue finishes only a few searches an update";
+        }
+        f.Run(60);
+        for (size_t i = 0; i < agents.size(); ++i) {
+            const glm::vec3 d = agents[i]->transform().position() - goals[i];
+            EXPECT_LT(std::sqrt(d.x * d.x + d.z * d.z), 2.5f) << "agent " << i << " did not arrive";
+        }
+    }
+}
