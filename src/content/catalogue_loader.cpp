@@ -2,7 +2,7 @@
 #include <string>
 
 #include "content/catalogue.h"
-#include "platform/storage/json_reader.h"
+#include "content/content_reader.h"
 #include "content/content_files.h"
 
 namespace {
@@ -369,13 +369,9 @@ CatalogueLoad Catalogue::LoadFromDirectory(const std::string& dir) {
     Catalogue c;
     unsigned readFiles = 0;
     for (unsigned i = 0; i < CONTENT_FILE_COUNT; ++i) {
-        const std::string file = ContentPath(dir, static_cast<ContentFileIndex>(i));
-        LoadResult& result = load.result;
-        JsonReader r(
-            file, [&](const std::string& field, const std::string& m) { result.errors.push_back({file, field, m}); },
-            [&](const std::string& field, const std::string& m) { result.warnings.push_back({file, field, m}); });
+        JsonReader r = ContentReader(ContentPath(dir, static_cast<ContentFileIndex>(i)), load.result);
         const size_t before = load.result.errors.size();
-        auto root = r.ParseFile(JsonInput::Limits{.maxBytes = kMaxContentFileBytes, .uniqueKeys = true});
+        auto root = r.ParseFile(kContentFileLimits);
         if (root && kReaders[i](r, *root, c) && load.result.errors.size() == before) readFiles |= 1u << i;
     }
     // Limits are checked only where the files read cleanly, so a broken list does not also show

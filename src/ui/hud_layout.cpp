@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "content/json_reader.h"
+#include "content/content_reader.h"
 
 namespace {
 enum Key : unsigned {
@@ -127,9 +127,9 @@ std::optional<HudLayout> HudLayout::LoadFromDirectory(const std::string& directo
 }
 
 std::optional<HudLayout> HudLayout::Load(const std::string& path, LoadResult& result) {
-    JsonReader r(path, result);
+    JsonReader r = ContentReader(path, result);
     const size_t errorsBefore = result.errors.size();
-    auto doc = r.ParseFile();
+    auto doc = r.ParseFile(kContentFileLimits);
     if (!doc) return std::nullopt;
     std::vector<std::string_view> top = {"bannerBand", "joystickArea"};
     for (const Part& p : kParts) top.push_back(p.name);
