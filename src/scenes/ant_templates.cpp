@@ -26,6 +26,7 @@
 #include "ui/score_item.h"
 #include "world/my_nest.h"
 #include "world/nest.h"
+#include "world/nest_footprint.h"
 #include "world/sugar.h"
 #include "world/sugar_generator.h"
 #include "world/world_model_kit.h"
@@ -288,8 +289,12 @@ N& BuildNestCommon(GameObject& go, const NestTemplate& t) {
     Trigger(go, t.triggerRadius);
     auto& nest = go.AddComponent<N>();
     nest.sugarCapacity = t.sugarCapacity;
-    go.AddComponent<ModelRenderer>().model = kNestModel;
-    GameObject& marker = Child(go, "ColorTeam");
+    GameObject& drawn = Child(go, "Mound");
+    drawn.AddComponent<ModelRenderer>().model = kNestModel;
+    auto& footprint = go.AddComponent<NestFootprint>();
+    footprint.moundRadius = t.moundRadius;
+    footprint.drawn.Reset(&drawn.transform());
+    GameObject& marker = Child(drawn, "ColorTeam");
     auto& mr = marker.AddComponent<ModelRenderer>();
     mr.model = kMarkerModel;
     nest.colorTeam.Reset(&mr);
