@@ -356,9 +356,9 @@ void RegisterScoreItem(const Catalogue& cat) {
         markerRect.sizeDelta = {Em(0.75f), Em(0.75f)};
         markerRect.SetAnchoredPosition({Em(0.15f), 0.f});
         marker.raycastTarget = false;
-        auto& name = UIFactory::CreateText(go.transform(), "TeamName", "", Em(0.7f));
+        auto& name = UIFactory::CreateText(go.transform(), "TeamName", "", Em(0.9f));
         auto& nameRect = *name.GetComponent<UIRect>();
-        nameRect.SetAnchors({0.f, 0.f}, {0.52f, 1.f});
+        nameRect.SetAnchors({0.f, 0.f}, {0.62f, 1.f});
         nameRect.pivot = {1.f, 0.5f};
         nameRect.sizeDelta = {-Em(1.1f), 0.f};
         name.alignment = TextAnchor::MiddleLeft;
@@ -367,7 +367,7 @@ void RegisterScoreItem(const Catalogue& cat) {
         Slider& bar = UIFactory::CreateSlider(go.transform(), "ScoreSlider", glm::vec4(0.f, 0.f, 0.f, 0.35f), Colors::white,
                                               Em(0.25f));
         auto& barRect = *bar.GetComponent<UIRect>();
-        barRect.SetAnchors({0.54f, 0.3f}, {0.98f, 0.7f});
+        barRect.SetAnchors({0.64f, 0.3f}, {0.98f, 0.7f});
         barRect.sizeDelta = {0.f, 0.f};
         auto& item = go.AddComponent<ScoreItem>();
         item.myColor = myColor;

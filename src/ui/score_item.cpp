@@ -37,7 +37,7 @@ void ScoreItem::SetCompact(float share) {
     }
     if (UIText* t = teamNameText.get()) {
         if (fullFont_ < 0) fullFont_ = t->fontSize;
-        t->fontSize = fullFont_ * std::max(share, 0.85f);
+        t->fontSize = fullFont_;  // the rows shrink, their names do not: they stay readable
     }
 }
 
