@@ -11,7 +11,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <thread>
+
+#include <unistd.h>
 
 #include "ants/player_profile.h"
 #include "app/game_constant.h"
@@ -69,6 +72,8 @@ struct Options {
     bool fixedStep = false;
     bool fullscreen = false;
     std::string profile;  // empty: the plain autopilot
+    int windowWidth = 540, windowHeight = 960;  // window units
+    bool windowSizeGiven = false;
 };
 volatile std::sig_atomic_t g_quitSignal = 0;
 void OnSignal(int) { g_quitSignal = 1; }
@@ -125,6 +130,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& opts) {
     cli.add_flag("--fixed-step", opts.fixedStep,
                  "window: advance the clock 1/60 s per frame however long a frame takes, and finish scene work "
                  "within its frame, so a scripted run repeats frame for frame on any machine");
+    std::string sizeText;
+    cli.add_option("--window-size", sizeText, "WIDTHxHEIGHT: the window's size in window units (default 540x960)");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -141,6 +148,19 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& opts) {
             return kUsageError;
         }
         opts.seeded = true;
+    }
+    if (!sizeText.empty()) {
+        int w = 0, h = 0;
+        char x = 0, rest = 0;
+        if (std::sscanf(sizeText.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || x != 'x' || w < 200 || h < 200 ||
+            w > 8192 || h > 8192) {
+            std::fprintf(stderr, "--window-size expects WIDTHxHEIGHT, each from 200 to 8192, got '%s'\n",
+                         sizeText.c_str());
+            return kUsageError;
+        }
+        opts.windowWidth = w;
+        opts.windowSizeGiven = true;
+        opts.windowHeight = h;
     }
     for (const auto& spec : screenshotSpecs) {
         auto colon = spec.find(':');
@@ -221,6 +241,8 @@ int RunTournamentOptions(const Options& opts) {
 
 // The game itself: window or headless, until it quits, the frame limit or a signal.
 int Run(Options opts) {
+    // The terminal hears of errors only, window or not, unless asked for more (the log file keeps all).
+    if (!opts.verbose) Log::SetConsoleLevelErrorsOnly();
     bool headless = opts.headless;
     if (!headless && !HasDisplay()) {
         std::cout << "No display found: running the headless terminal demo.\n";
@@ -232,9 +254,12 @@ int Run(Options opts) {
     if (!headless) {
         std::string error;
         // A fixed step waits for nothing, not even the display's refresh. The window comes back where the
-        // player left it, on a display that still exists.
-        WindowOptions options{.title = GameConstant::windowTitle, .vsync = !opts.fixedStep};
-        options.placement = WindowPlacement::Load();
+        // player left it, on a display that still exists, unless --window-size asks for a size.
+        WindowOptions options{.title = GameConstant::windowTitle,
+                              .width = opts.windowWidth,
+                              .height = opts.windowHeight,
+                              .vsync = !opts.fixedStep};
+        if (!opts.windowSizeGiven) options.placement = WindowPlacement::Load();
         options.fullscreen = opts.fullscreen;
         options.rememberPlacement = true;
         if (!window.Open(options, &error)) {
@@ -259,7 +284,6 @@ int Run(Options opts) {
         MatchEvents::SetScoreboardInterval(5.f);
     }
 
-    if (headless && !opts.verbose) Log::SetConsoleLevelErrorsOnly();
     RunOptions::headless = headless;
     RunOptions::autoplay = opts.autoplay;
     RunOptions::untilEnd = opts.untilEnd;
@@ -293,8 +317,19 @@ int Run(Options opts) {
         if (untilEnd && name == SceneController::SCENE_GAME && ++gameLoads == 2) Application::Quit(0);
     };
     if (headless) {
-        PopupLoading::onPercent = [&](float p) { std::cout << stamp() << " loading " << static_cast<int>(p) << "%" << std::endl; };
-        PopupLoading::onFade = [&] { std::cout << stamp() << " loading overlay fades out" << std::endl; };
+        // One loading line per scene load: redrawn in place on a terminal, written once when it is done
+        // elsewhere (a pipe or a file keeps the final figure only).
+        const bool tty = isatty(fileno(stdout)) != 0;
+        auto lastPercent = std::make_shared<int>(-1);
+        PopupLoading::onPercent = [&, tty, lastPercent](float p) {
+            *lastPercent = static_cast<int>(p);
+            if (tty) std::cout << "\r\033[K" << stamp() << " loading " << *lastPercent << "%" << std::flush;
+        };
+        PopupLoading::onFade = [&, tty, lastPercent] {
+            if (tty) std::cout << "\r\033[K";
+            std::cout << stamp() << " loaded " << std::max(*lastPercent, 0) << "%, loading overlay fades out" << std::endl;
+            *lastPercent = -1;
+        };
     }
 
     if (!opts.scriptPath.empty()) {

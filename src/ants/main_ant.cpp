@@ -49,10 +49,15 @@ void MainAnt::OnSugarChange(int /*su*/) {
 }
 
 void MainAnt::UpdateTotalSugarText(int num) {
-    if (totalSugarText) totalSugarText->text = std::to_string(num);
+    if (!totalSugarText) return;
+    totalSugarText->text = std::to_string(num);
+    totalSugarText->enabled = num > 0;  // an empty-handed team shows no "0" over its leader
 }
 
-void MainAnt::OnTeamFullSugar(bool isFull) { isTeamFullSugar = isFull; }
+void MainAnt::OnTeamFullSugar(bool isFull) {
+    isTeamFullSugar = isFull;
+    if (TextMesh3D* tag = fullTag.get()) tag->enabled = isFull && totalSugarText && totalSugarText->enabled;
+}
 
 void MainAnt::SetSpeed(float sp) {
     speed = sp;

@@ -11,6 +11,7 @@ class TextMesh3D;
 class MainAnt : public Ant {
 public:
     Ref<TextMesh3D> totalSugarText;
+    Ref<TextMesh3D> fullTag;        // shown while the whole team carries all it can
     float speed = 3.5f;
     Ref<NavHelper> navHelper;                 // bot leaders walk through it
     std::vector<Ref<Transform>> childTargets; // formation slots attached to the leader; at least one

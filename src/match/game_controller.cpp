@@ -1,5 +1,7 @@
 #include "match/game_controller.h"
 
+#include "sound/sound_controller.h"
+
 #include <algorithm>
 
 #include "ants/ant_child.h"
@@ -370,13 +372,18 @@ Coroutine GameController::EndGameCoroutine(std::vector<Team*>* completeTop) {
         co_await WaitForSeconds{2.f};
         delayShowPopupLeaderboard = 2;
         if (PopupWin* w = popupWin.get()) w->Show();
+        if (SoundController* sound = SoundController::Instance()) sound->Play(SoundEnum::WIN, false);
         co_await WaitForSeconds{1.f};
         ShowInterstitial(currentLevel);
         co_await WaitForSeconds{delayShowPopupLeaderboard};
         if (PopupWin* w = popupWin.get()) w->Hide();
         if (PopupResult* r = popupResult.get()) r->Show(*completeTop);
     } else {
+        // The loss is told at once, as a win is, for the second before the result.
+        if (BasePopup* banner = popupLose.get()) banner->Show();
+        if (SoundController* sound = SoundController::Instance()) sound->Play(SoundEnum::LOSE, false);
         co_await WaitForSeconds{delayShowPopupLeaderboard};
+        if (BasePopup* banner = popupLose.get()) banner->Hide();
         if (PopupResult* r = popupResult.get()) r->Show(*completeTop);
     }
 }

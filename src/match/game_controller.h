@@ -24,6 +24,7 @@ class CameraFollow;
 class Collider;
 class PopupResult;
 class PopupWin;
+class BasePopup;
 class ScoreBoard;
 class SugarGenerator;
 class UIText;
@@ -54,6 +55,7 @@ public:
     std::vector<glm::vec2> mapScale{{1.f, 1.f}, {1.f, 1.f}, {1.f, 1.f}};  // levels 1-3, 4-6, 7 on
     Ref<Transform> map;
     Ref<PopupWin> popupWin;
+    Ref<BasePopup> popupLose;  // the banner of a loss, over the second before the result
 
     static inline int showAdCounter = 0;  // interstitial pacing, kept across scene loads
     static constexpr float kSetUpDelay = 0.2f;

@@ -36,6 +36,7 @@
 
 namespace {
 const std::string kGroundModel = "ground";
+const std::string kSurroundModel = "ground_surround";
 
 // Navmeshes by ground size, baked on the loading worker and kept for the next loads.
 struct NavCache {
@@ -115,13 +116,23 @@ GameObject& BuildCamera(const SceneValues& values) {
 
 // The ground: a model scaled with its collider, which bounds where nests and cubes go.
 GameObject& BuildMap(const SceneValues& values) {
-    ModelLibrary::Get().Register(ModelKit::Ground(kGroundModel, 1.f, HexColor("#9BC46A"), HexColor("#7A9E4E"), 0.02f, 0.02f));
+    ModelLibrary::Get().Register(ModelKit::Ground(kGroundModel, 1.f, HexColor("#9BC46A"), HexColor("#8B6B4A"), 0.025f, 0.03f));
+    // Past the border lies a wider, darker meadow, so the camera near an edge shows land, not void.
+    ModelDescription surround;
+    surround.name = kSurroundModel;
+    surround.parts.push_back(ModelKit::MakePart(Primitive::Box, {0.f, -0.06f, 0.f}, {5.f, 0.05f, 5.f}, 0, {}, "meadow"));
+    surround.defaultColors = {HexColor("#5E7F3C")};
+    surround.shadowRadius = 0;
+    ModelLibrary::Get().Register(surround);
     GameObject& go = Engine::Get().CreateObject("Map");
     go.layer = AntLayers::kMap;
     go.transform().SetLocalScale(glm::vec3(1.f));
     GameObject& model = Engine::Get().CreateObject("Ground", &go.transform());
     model.transform().SetLocalScale(glm::vec3(values.groundSize.x, 1.f, values.groundSize.y));
     model.AddComponent<ModelRenderer>().model = kGroundModel;
+    GameObject& meadow = Engine::Get().CreateObject("Surround", &go.transform());
+    meadow.transform().SetLocalScale(glm::vec3(values.groundSize.x, 1.f, values.groundSize.y));
+    meadow.AddComponent<ModelRenderer>().model = kSurroundModel;
     auto& box = go.AddComponent<BoxCollider>();
     box.isTrigger = true;
     box.size = glm::vec3(values.groundSize.x, 0.1f, values.groundSize.y);
@@ -195,6 +206,7 @@ void BuildGame() {
     gc.mapScale = values.mapScale;
     gc.map.Reset(&map.transform());
     gc.popupWin = hud.popupWin;
+    gc.popupLose = hud.popupLose;
 
     AddAutopilotIfAsked(Engine::Get().CreateObject("Autopilot"));
 }

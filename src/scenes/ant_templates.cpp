@@ -26,6 +26,7 @@
 #include "ui/score_item.h"
 #include "world/my_nest.h"
 #include "world/nest.h"
+#include "world/nest_footprint.h"
 #include "world/sugar.h"
 #include "world/sugar_generator.h"
 #include "world/world_model_kit.h"
@@ -51,6 +52,7 @@ const std::string kArrowModel = "stray_arrow";
 const std::string kNestModel = "nest_mound";
 const std::string kMarkerModel = "team_marker";
 const std::string kShadowModel = "sugar_shadow";
+const std::string kLeaderRingModel = "leader_ring";
 
 GameObject& Child(GameObject& parent, const std::string& name, glm::vec3 localPos = glm::vec3(0.f)) {
     GameObject& go = Engine::Get().CreateObject(name, &parent.transform());
@@ -94,18 +96,39 @@ void RegisterModels(const Catalogue& cat) {
     lib.Register(arrow);
 
     const NestTemplate& n = cat.nestTemplate;
-    lib.Register(ModelKit::Nest(kNestModel, n.moundColor, HexColor("#3B2A1A"), Colors::white, n.moundRadius));
+    lib.Register(ModelKit::Nest(kNestModel, n.moundColor, HexColor("#3B2A1A"), n.moundColor, n.moundRadius));
 
+    // The team colour lies as a flat band round the mound's foot, where no neighbour's mound covers it.
     ModelDescription marker;
     marker.name = kMarkerModel;
     ModelPart disc;
     disc.name = "marker";
     disc.shape = Primitive::Cylinder;
-    disc.scale = glm::vec3(n.markerSize, 0.05f, n.markerSize);
-    disc.position = glm::vec3(0.f, n.moundHeight + 0.05f, 0.f);
+    disc.scale = glm::vec3(2.f * n.moundRadius + n.markerSize, 0.04f, 2.f * n.moundRadius + n.markerSize);
+    disc.position = glm::vec3(0.f, 0.02f, 0.f);
     marker.parts.push_back(disc);
     marker.shadowRadius = 0;
     lib.Register(marker);
+
+    // The player's leader stands on a gold disc with a dark rim, seen at once wherever it stands.
+    ModelDescription ring;
+    ring.name = kLeaderRingModel;
+    ModelPart rim;
+    rim.name = "rim";
+    rim.shape = Primitive::Cylinder;
+    rim.scale = glm::vec3(1.15f, 0.03f, 1.15f);
+    rim.position = glm::vec3(0.f, 0.03f, 0.f);
+    rim.colorSlot = 1;
+    ring.parts.push_back(rim);
+    ModelPart gold = rim;
+    gold.name = "gold";
+    gold.scale = glm::vec3(0.95f, 0.04f, 0.95f);
+    gold.position = glm::vec3(0.f, 0.04f, 0.f);
+    gold.colorSlot = 0;
+    ring.parts.push_back(gold);
+    ring.defaultColors = {cat.GetAntColor(Faction::TEAM_1), HexColor("#3B2A1A")};
+    ring.shadowRadius = 0;
+    lib.Register(ring);
 
     ModelDescription shadow;
     shadow.name = kShadowModel;
@@ -136,8 +159,17 @@ T& BuildLeaderCommon(GameObject& go, T& leader, const MainAntTemplate& t) {
     GameObject& label = Child(go, "TotalSugarText", {0.f, t.labelHeight, 0.f});
     auto& text = label.AddComponent<TextMesh3D>();
     text.characterSize = 0.45f;
+    text.enabled = false;  // nothing carried, nothing shown
     leader.totalSugarText.Reset(&text);
     label.AddComponent<LookAtCamera>();
+    if constexpr (std::is_same_v<T, MyMainAnt>) {
+        auto& full = Child(label, "FullTag", {0.f, 0.45f, 0.f}).AddComponent<TextMesh3D>();
+        full.text = "full";
+        full.characterSize = 0.32f;
+        full.color = HexColor("#F0E442");
+        full.enabled = false;
+        leader.fullTag.Reset(&full);
+    }
     int i = 0;
     for (const glm::vec3& slot : t.childTargets)
         leader.childTargets.emplace_back(&Child(go, fmt::format("ChildTarget{}", i++), slot).transform());
@@ -159,6 +191,7 @@ void RegisterLeaders(const Catalogue& cat) {
         auto& leader = go.AddComponent<MyMainAnt>();
         leader.speed = t.speed;
         BuildLeaderCommon(go, leader, t);
+        Child(go, "LeaderRing").AddComponent<ModelRenderer>().model = kLeaderRingModel;
         GameObject& line = Child(go, "LineToNest");
         auto& lr = line.AddComponent<LineRenderer>();
         lr.SetWidth(t.lineWidth);
@@ -256,11 +289,18 @@ N& BuildNestCommon(GameObject& go, const NestTemplate& t) {
     Trigger(go, t.triggerRadius);
     auto& nest = go.AddComponent<N>();
     nest.sugarCapacity = t.sugarCapacity;
-    go.AddComponent<ModelRenderer>().model = kNestModel;
-    GameObject& marker = Child(go, "ColorTeam");
+    GameObject& drawn = Child(go, "Mound");
+    drawn.AddComponent<ModelRenderer>().model = kNestModel;
+    auto& footprint = go.AddComponent<NestFootprint>();
+    footprint.moundRadius = t.moundRadius;
+    footprint.drawn.Reset(&drawn.transform());
+    GameObject& marker = Child(drawn, "ColorTeam");
     auto& mr = marker.AddComponent<ModelRenderer>();
     mr.model = kMarkerModel;
     nest.colorTeam.Reset(&mr);
+    auto& badge = Child(go, "TeamBadge", {0.f, t.moundHeight + 0.35f, 0.f}).AddComponent<TextMesh3D>();
+    badge.characterSize = 0.5f;
+    nest.teamBadge.Reset(&badge);
     return nest;
 }
 
@@ -282,6 +322,9 @@ void RegisterNests(const Catalogue& cat) {
         level.characterSize = 0.4f;
         nest.sugarNeed.Reset(&need);
         nest.levelText.Reset(&level);
+        // The player's nest carries its marker beside the sugar it still needs, one label instead of two.
+        if (TextMesh3D* own = nest.teamBadge.get()) own->gameObject().SetActive(false);
+        nest.teamBadge.Reset(&need);
         nest.sugarRequireUI.Reset(&ui);
         auto& ps = Child(go, "WinPS", {0.f, t.moundHeight, 0.f}).AddComponent<ParticleSystem>();
         ps.look = ParticleLook::Confetti;
@@ -306,17 +349,25 @@ void RegisterScoreItem(const Catalogue& cat) {
         rect.sizeDelta = {0.f, Em(1.3f)};
         auto& focus = UIFactory::CreatePanel(go.transform(), "Focus", glm::vec4(1.f, 1.f, 1.f, 0.25f), Em(0.3f));
         focus.raycastTarget = false;
-        auto& name = UIFactory::CreateText(go.transform(), "TeamName", "", Em(0.6f));
+        auto& marker = UIFactory::CreatePanel(go.transform(), "Marker", Colors::white);
+        auto& markerRect = *marker.GetComponent<UIRect>();
+        markerRect.SetAnchors({0.f, 0.5f}, {0.f, 0.5f});
+        markerRect.pivot = {0.f, 0.5f};
+        markerRect.sizeDelta = {Em(0.75f), Em(0.75f)};
+        markerRect.SetAnchoredPosition({Em(0.15f), 0.f});
+        marker.raycastTarget = false;
+        auto& name = UIFactory::CreateText(go.transform(), "TeamName", "", Em(0.9f));
         auto& nameRect = *name.GetComponent<UIRect>();
-        nameRect.SetAnchors({0.f, 0.f}, {0.42f, 1.f});
-        nameRect.sizeDelta = {-Em(0.3f), 0.f};
+        nameRect.SetAnchors({0.f, 0.f}, {0.62f, 1.f});
+        nameRect.pivot = {1.f, 0.5f};
+        nameRect.sizeDelta = {-Em(1.1f), 0.f};
         name.alignment = TextAnchor::MiddleLeft;
         name.outline = true;
         name.shrinkToFit = true;
         Slider& bar = UIFactory::CreateSlider(go.transform(), "ScoreSlider", glm::vec4(0.f, 0.f, 0.f, 0.35f), Colors::white,
                                               Em(0.25f));
         auto& barRect = *bar.GetComponent<UIRect>();
-        barRect.SetAnchors({0.44f, 0.25f}, {0.98f, 0.75f});
+        barRect.SetAnchors({0.64f, 0.3f}, {0.98f, 0.7f});
         barRect.sizeDelta = {0.f, 0.f};
         auto& item = go.AddComponent<ScoreItem>();
         item.myColor = myColor;
@@ -324,6 +375,8 @@ void RegisterScoreItem(const Catalogue& cat) {
         item.sliderColor.Reset(bar.fillRect ? bar.fillRect->GetComponent<UIImage>() : nullptr);
         item.teamNameText.Reset(&name);
         item.focus.Reset(&focus.gameObject());
+        item.marker.Reset(&marker);
+        item.barInTeamColour = true;
         return go;
     }});
 }

@@ -108,6 +108,7 @@ std::optional<HudLayout> LoadHudLayout(const std::string& contentDirectory) {
 MatchHud BuildMatchHud(const Catalogue& catalogue, const HudLayout& layout, Transform& confettiParent) {
     MatchHud hud;
     GameObject& canvas = UIFactory::CreateCanvas("GameCanvas", 10);
+    canvas.GetComponent<Canvas>()->minScaleFactor = layout.minFontPixels / kUIFontSize;
     hud.canvas.Reset(&canvas);
     Transform& root = canvas.transform();
 
@@ -180,6 +181,18 @@ MatchHud BuildMatchHud(const Catalogue& catalogue, const HudLayout& layout, Tran
     winRoot.gameObject().SetActive(false);
     hud.popupWin.Reset(&win);
 
+    // Loss banner: the win banner's place and size, in the stamp's colour.
+    UIRect& loseRoot = UIFactory::CreateRect(root, "PopupLose");
+    UIImage& loseRibbon =
+        UIFactory::CreatePanel(loseRoot.transform(), "Content", kVermillion, Em(layout.winBanner.corner));
+    loseRibbon.GetComponent<UIRect>()->Place(layout.winBanner.anchor, Em2(layout.winBanner.size));
+    loseRibbon.raycastTarget = false;
+    Text(loseRibbon.transform(), "LoseText", "You lose", layout.winText);
+    auto& lose = loseRoot.gameObject().AddComponent<BasePopup>();
+    lose.scaleContent.Reset(&loseRibbon.transform());
+    loseRoot.gameObject().SetActive(false);
+    hud.popupLose.Reset(&lose);
+
     // Result popup, laid out from its top: the title with the stamp's place at its right, the podium rows
     // and the player's own rank stacked below (hidden rows take no room), the button at the bottom. The
     // two background heights fit three podium rows, and for a loss the rank row too.
@@ -249,6 +262,7 @@ MatchHud BuildMatchHud(const Catalogue& catalogue, const HudLayout& layout, Tran
 TutorialHud BuildTutorialHud(const HudLayout& layout) {
     TutorialHud hud;
     GameObject& canvas = UIFactory::CreateCanvas("GameCanvas", 10);
+    canvas.GetComponent<Canvas>()->minScaleFactor = layout.minFontPixels / kUIFontSize;
     hud.canvas.Reset(&canvas);
     Transform& root = canvas.transform();
     BuildJoystick(root, layout);

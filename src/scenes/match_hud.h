@@ -12,6 +12,7 @@
 class Catalogue;
 class PopupResult;
 class PopupWin;
+class BasePopup;
 class ScoreBoard;
 class UIText;
 
@@ -30,6 +31,7 @@ struct MatchHud {
     Ref<GameObject> popupMission;
     Ref<UIText> missionText;
     Ref<PopupWin> popupWin;
+    Ref<BasePopup> popupLose;
     Ref<PopupResult> popupResult;
     Ref<GameObject> tooHeavyText;
 };

@@ -131,7 +131,7 @@ std::optional<HudLayout> HudLayout::Load(const std::string& path, LoadResult& re
     const size_t errorsBefore = result.errors.size();
     auto doc = r.ParseFile(kContentFileLimits);
     if (!doc) return std::nullopt;
-    std::vector<std::string_view> top = {"bannerBand", "joystickArea"};
+    std::vector<std::string_view> top = {"bannerBand", "joystickArea", "minFontPixels"};
     for (const Part& p : kParts) top.push_back(p.name);
     if (!doc->is_object()) {
         r.Object(*doc, "", {});
@@ -145,6 +145,8 @@ std::optional<HudLayout> HudLayout::Load(const std::string& path, LoadResult& re
     HudLayout layout;
     if (r.Float(*doc, "", "bannerBand", layout.bannerBand) && layout.bannerBand < 0)
         r.Error("bannerBand", "expected 0 or more");
+    if (r.Float(*doc, "", "minFontPixels", layout.minFontPixels, /*required=*/false) && layout.minFontPixels < 0)
+        r.Error("minFontPixels", "expected 0 or more");
     if (const nlohmann::json* area = r.Find(*doc, "", "joystickArea")) {
         float a[4];
         if (r.VecValue(*area, "joystickArea", a, 4)) {

@@ -30,6 +30,7 @@ struct HudBox {
 struct HudLayout {
     float bannerBand = 0;                 // the top of the screen kept free for a banner advert
     glm::vec4 joystickArea{0.f, 0.f, 1.f, 1.f};  // x, y, width, height as shares of the screen
+    float minFontPixels = 0;              // the font size never drawn smaller, in pixels (0: no floor)
 
     // The match.
     HudBox levelText, scoreBoard, countDown, pauseButton, tooHeavyText;

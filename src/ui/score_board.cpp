@@ -45,6 +45,9 @@ void ScoreBoard::Init(const std::vector<std::unique_ptr<Team>>& teams) {
     }
     if (auto it = _dictionaryUI.find(Faction::TEAM_1); it != _dictionaryUI.end())
         if (ScoreItem* mine = it->second.get()) mine->SetChildIndex(0);
+    const float share = _scoreItems.size() > kFullSizeRows ? kCompactShare : 1.f;
+    for (auto& item : _scoreItems)
+        if (ScoreItem* row = item.get()) row->SetCompact(share);
 }
 
 std::string ScoreBoard::PickRandomName(std::vector<std::string>& names) {

@@ -15,6 +15,9 @@ class Team;
 class ScoreBoard : public Singleton<ScoreBoard> {
 public:
     static inline const std::string kScoreItemTemplate = "ScoreItem";
+    // Past this many teams the rows shrink to this share of their height.
+    static constexpr size_t kFullSizeRows = 6;
+    static constexpr float kCompactShare = 0.8f;
 
     std::vector<std::string> botNames;  // scene data
     std::map<Faction, Ref<ScoreItem>> _dictionaryUI;

@@ -2,7 +2,11 @@
 
 #include "colony/match_gate.h"
 #include "colony/team.h"
+#include "content/resource_controller.h"
 #include "platform/ui/slider.h"
+#include "platform/ui/ui_rect.h"
+
+#include <algorithm>
 #include "platform/ui/ui_image.h"
 #include "platform/ui/ui_text.h"
 #include "platform/ui/ui_tween.h"
@@ -16,6 +20,25 @@ void ScoreItem::SetTeam(Team& f) {
     }
     if (GameObject* fo = focus.get()) fo->SetActive(me);
     if (UIImage* img = sliderColor.get()) img->color = me ? myColor : Colors::white;
+    ResourceController* rc = ResourceController::Instance();
+    if (!rc) return;
+    const Color teamColour = rc->GetAntColor(f.faction);
+    if (UIImage* img = sliderColor.get(); img && barInTeamColour && !me) img->color = teamColour;
+    if (UIImage* m = marker.get()) {
+        m->sprite = MarkerShapeName(rc->GetFactionMarker(f.faction));
+        m->color = teamColour;
+    }
+}
+
+void ScoreItem::SetCompact(float share) {
+    if (auto* rect = GetComponent<UIRect>()) {
+        if (fullHeight_ < 0) fullHeight_ = rect->sizeDelta.y;
+        rect->sizeDelta.y = fullHeight_ * share;
+    }
+    if (UIText* t = teamNameText.get()) {
+        if (fullFont_ < 0) fullFont_ = t->fontSize;
+        t->fontSize = fullFont_;  // the rows shrink, their names do not: they stay readable
+    }
 }
 
 void ScoreItem::SetName(const std::string& nameTeam) {

@@ -17,6 +17,8 @@ public:
     Ref<UIImage> sliderColor;
     Ref<UIText> teamNameText;
     Ref<GameObject> focus;
+    Ref<UIImage> marker;            // the team's marker shape in its colour, before the name
+    bool barInTeamColour = false;   // the bar's fill takes the team's colour instead of white
     int score = 0;
     // The display position last applied; the template starts it at -1 so the first request moves the row.
     int childIndex = -1;
@@ -28,5 +30,10 @@ public:
     void SetName(const std::string& nameTeam);
     void SetScore(int s);
     void SetChildIndex(int index);
+    // Smaller rows for a crowded match, so the panel leaves the map in view; every row stays.
+    void SetCompact(float share);
     void OnDestroy() override;
+
+private:
+    float fullHeight_ = -1, fullFont_ = -1;  // the template's, before any compact match
 };

@@ -11,6 +11,7 @@
 #include "platform/anim/animator.h"
 #include "platform/physics/collider.h"
 #include "platform/ui/model_renderer.h"
+#include "platform/ui/text_mesh_3d.h"
 #include "world/sugar_carrier.h"
 
 const std::vector<NestLevelData>& Nest::levelDatas() const {
@@ -21,8 +22,14 @@ const std::vector<NestLevelData>& Nest::levelDatas() const {
 
 void Nest::SetTeam(Team& t) {
     team = &t;
-    if (colorTeam)
-        if (ResourceController* rc = ResourceController::Instance()) colorTeam->tint = rc->GetAntColor(t.faction);
+    if (ResourceController* rc = ResourceController::Instance()) {
+        if (colorTeam) colorTeam->tint = rc->GetAntColor(t.faction);
+        // Colour alone does not tell every team apart: the marker shape does.
+        if (TextMesh3D* badge = teamBadge.get()) {
+            badge->badge = MarkerShapeName(rc->GetFactionMarker(t.faction));
+            badge->badgeColor = rc->GetAntColor(t.faction);
+        }
+    }
     UpdateDebugText();
 }
 

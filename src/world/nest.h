@@ -10,11 +10,13 @@
 class Animator;
 class ModelRenderer;
 class Team;
+class TextMesh3D;
 
 class Nest : public Behaviour {
 public:
     Team* team = nullptr;            // owned by the match controller's list
     Ref<ModelRenderer> colorTeam;    // marker tinted with the team colour
+    Ref<TextMesh3D> teamBadge;       // the team's marker shape over the nest, in its colour
     Ref<Animator> nestAnim;
     int sugarCount = 0;              // delivered this match
     int sugarCountToNextLevel = 0;   // delivered since the last level-up

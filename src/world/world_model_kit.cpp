@@ -17,17 +17,17 @@ ModelDescription SugarCube(const std::string& name, float size, Color color) {
 }
 
 ModelDescription Nest(const std::string& name, Color dome, Color entrance, Color ring, float r) {
+    // A low mound with its entrance facing the camera: low enough that the leader standing at its rim
+    // shows over it, narrow enough that two nests a little apart read as two.
     ModelDescription d;
     d.name = name;
     d.defaultColors = {dome, entrance, ring};
-    d.parts.push_back(MakePart(Primitive::Cylinder, {0, 0.04f, 0}, {2.4f * r, 0.08f, 2.4f * r}, 2, {}, "ring"));
-    d.parts.push_back(MakePart(Primitive::Hemisphere, {0, 0.05f, 0}, {2 * r, 1.5f * r, 2 * r}, 0, {}, "dome"));
-    d.parts.push_back(MakePart(Primitive::Hemisphere, {0, 0.05f, 0.88f * r}, {0.7f * r, 0.9f * r, 0.5f * r}, 1, {}, "door"));
-    d.parts.push_back(MakePart(Primitive::Cylinder, {0, 0.76f * r, 0}, {0.4f * r, 0.04f * r, 0.4f * r}, 1, {}, "top"));
+    d.parts.push_back(MakePart(Primitive::Hemisphere, {0, 0.02f, 0}, {2 * r, 1.1f * r, 2 * r}, 0, {}, "dome"));
+    d.parts.push_back(MakePart(Primitive::Hemisphere, {0, 0.02f, 0.78f * r}, {0.6f * r, 0.6f * r, 0.45f * r}, 1, {}, "door"));
     for (int i = 0; i < 6; ++i) {
         float a = static_cast<float>(i) / 6 * 2 * kPi + 0.5f;
-        d.parts.push_back(MakePart(Primitive::Sphere, {std::sin(a) * 0.82f * r, 0.3f * r, std::cos(a) * 0.82f * r},
-                               glm::vec3(0.35f * r), 0, {}, "lump"));
+        d.parts.push_back(MakePart(Primitive::Sphere, {std::sin(a) * 0.8f * r, 0.18f * r, std::cos(a) * 0.8f * r},
+                               glm::vec3(0.3f * r), 0, {}, "lump"));
     }
     d.shadowRadius = 0;
     return d;

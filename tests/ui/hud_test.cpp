@@ -33,7 +33,10 @@ TEST(ScoreBoardRows, OneRowPerTeamThePlayersOnTopAndHighlighted) {
         ScoreItem& r = w.row(i);
         EXPECT_EQ(r.scoreSlider->maxValue, static_cast<float>(w.gc().winScore));
         EXPECT_EQ(r.focus->activeSelf(), i == 0);
-        EXPECT_EQ(r.sliderColor->color, i == 0 ? r.myColor : Colors::white);
+        // The player's bar in its own colour, every bot's in its team's colour, each row with its marker.
+        const Faction f = w.team(i).faction;
+        EXPECT_EQ(r.sliderColor->color, i == 0 ? r.myColor : ResourceController::Instance()->GetAntColor(f));
+        EXPECT_EQ(r.marker->sprite, MarkerShapeName(ResourceController::Instance()->GetFactionMarker(f)));
         names.insert(r.teamNameText->text);
     }
     EXPECT_EQ(w.row(0).teamNameText->text, "You");

@@ -3,6 +3,7 @@
 // before the first test, so the whole suite takes about as long as its longest run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -25,7 +26,7 @@ const Rgb kInk = Hex("#3B2A1A");
 // Layout of the HUD in window units (a 1080 x 1920 canvas drawn at half size). Colour boxes sit in
 // the margins of panels and buttons, clear of their text and rounded corners.
 const Box kScreen{0, 0, 540, 960};
-const Box kRibbonMargin{36, 110, 62, 160};        // the tutorial's guide ribbon
+const Box kRibbonMargin{66, 110, 92, 160};        // the tutorial's guide ribbon (17.5 em wide)
 const Box kHandCircle = Box::Around(270, 657, 30, 30);
 const Box kTutorialNextMargin{170, 752, 205, 784};  // the tutorial's next-level button
 const Box kMissionMargin{60, 400, 76, 570};
@@ -56,6 +57,36 @@ std::string EndFrame(int i) {
 }
 
 std::string Script(const std::string& file) { return ScriptPath(file).string(); }
+
+// The idle player's loss at level 5: the seed and the game time its match ends (from its events).
+constexpr int kLossSeed = 1;
+constexpr double kLossEnd = 221.583;
+constexpr int kLossFrames = 16;
+double LossFrameTime(int i) { return kLossEnd + 0.25 * i; }
+std::string LossFrame(int i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "loss_%02d.png", i);
+    return name;
+}
+
+// Gold of the player's team (#FFD700) as lit: strong red and green, little blue.
+bool Gold(Rgb c) { return c.r >= 200 && c.g >= 165 && c.b <= 90 && c.r - c.b >= 140; }
+
+// Pixel height of the ink of the player's scoreboard name ("You", no descenders), found in the band of
+// the scoreboard's first row. `em` is the HUD's font size in pixels.
+float YouNameHeight(const Picture& p, float em) {
+    const float ux = 540.f / static_cast<float>(p.width()), uy = 960.f / static_cast<float>(p.height());
+    Box row{1.25f * em * ux, 6.2f * em * uy, 4.f * em * ux, 7.6f * em * uy};
+    auto ink = p.Extent(row, [](Rgb c) { return c.r >= 205 && c.g >= 205 && c.b >= 205; });
+    return ink ? (ink->y1 - ink->y0) / uy : 0.f;
+}
+
+// The HUD's font size in pixels on a screen: the short side scales it, never below 20 px.
+float HudEm(const Picture& p) {
+    float w = static_cast<float>(p.width()), h = static_cast<float>(p.height());
+    float s = w > h ? std::min(w / 1920.f, h / 1080.f) : std::min(w / 1080.f, h / 1920.f);
+    return 48.f * std::max(s, 20.f / 48.f);
+}
 
 // One plan per test, named by the test.
 std::optional<RunPlan> PlanFor(const std::string& test) {
@@ -92,6 +123,36 @@ std::optional<RunPlan> PlanFor(const std::string& test) {
                   {{30.0, "gameplay_30.png"}}};
         p.endAtLastShot = false;
         for (int i = 0; i < kEndFrames; ++i) p.shots.push_back({EndFrameTime(i), EndFrame(i)});
+        return p;
+    }
+    if (test == "FirstFramesOfAMatchShowThePlayersLeader") {
+        // The camera settles on the leader about 3 s in, as the mission popup opens over it.
+        return RunPlan{"leader", {"--seed", "2", "--level", "5"}, {{3.6, "leader.png"}}};
+    }
+    if (test == "CrowdedLevelOnEveryScreen") {
+        // Level 20 with seeds 1 to 4, one screen each, just after the autoplay pressed Play.
+        RunPlan p{"crowded", {"--seed", "3", "--level", "20", "--autoplay"}, {{6.5, "crowded_portrait.png"}}};
+        return p;
+    }
+    if (test == "SidewaysHudTextIsReadable") {
+        return RunPlan{"sideways",
+                       {"--seed", "4", "--level", "20", "--autoplay", "--window-size", "960x540"},
+                       {{6.5, "sideways.png"}}};
+    }
+    if (test == "SmallScreenHudTextIsReadable") {
+        return RunPlan{"small",
+                       {"--seed", "1", "--level", "20", "--autoplay", "--window-size", "360x640"},
+                       {{6.5, "small.png"}}};
+    }
+    if (test == "ALossShowsItsBannerThenTheResult") {
+        // Level 5: three bot colonies; the player presses Play and never moves, so the bots complete first.
+        // The events' clock starts with the match scene, about a second after the program's: frames every
+        // quarter second from the end on catch the banner's second and the result after it.
+        RunPlan p{"loss",
+                  {"--seed", std::to_string(kLossSeed), "--level", "5", "--script", Script("press_play.json"),
+                   "--events", (WindowOutputDir() / "loss" / "events.jsonl").string()},
+                  {}};
+        for (int i = 0; i < kLossFrames; ++i) p.shots.push_back({LossFrameTime(i), LossFrame(i)});
         return p;
     }
     return std::nullopt;
@@ -264,4 +325,69 @@ TEST_F(WindowRunTest, AutoplayedLevelOneEndsInTheResultPopup) {
                                            << ") and the button (y " << button[0] << ")";
     EXPECT_LT(result->Share(kResultInside, kVermillion, 40), 0.002)
         << withButton << ": the player won, yet the popup carries the LOSE stamp";
+}
+
+// The first frames of a match, as the camera ends its opening flight: the player's leader stands on its
+// gold disc beside the nest, not inside the mound.
+TEST_F(WindowRunTest, FirstFramesOfAMatchShowThePlayersLeader) {
+    FINISH_RUN_OR_SKIP(run);
+    auto p = Load(*run, "leader.png");
+    ASSERT_TRUE(p);
+    double gold = p->Share(Box{0, 100, 540, 960}, Gold);
+    EXPECT_GT(gold, 0.0015) << "leader.png: no gold of the player's leader and nest in view (share " << gold << ")";
+}
+
+// Level 20 in portrait once play has begun: the player's gold lies clear of the scoreboard's panel.
+TEST_F(WindowRunTest, CrowdedLevelOnEveryScreen) {
+    FINISH_RUN_OR_SKIP(run);
+    auto p = Load(*run, "crowded_portrait.png");
+    ASSERT_TRUE(p);
+    auto [top, bottom] = ScoreboardExtent(*p);
+    double below = p->Share(Box{0, bottom + 4, 540, 960}, Gold);
+    EXPECT_GT(below, 0.002) << "crowded_portrait.png: the player's nest and leader should show below the scoreboard";
+}
+
+TEST_F(WindowRunTest, SidewaysHudTextIsReadable) {
+    FINISH_RUN_OR_SKIP(run);
+    auto p = Load(*run, "sideways.png");
+    ASSERT_TRUE(p);
+    float h = YouNameHeight(*p, HudEm(*p));
+    EXPECT_GE(h, 10.f) << "sideways.png: the scoreboard's names are " << h << " px tall";
+    EXPECT_LE(h, 2 * HudEm(*p)) << "sideways.png: the name's box caught more than the name";
+}
+
+TEST_F(WindowRunTest, SmallScreenHudTextIsReadable) {
+    FINISH_RUN_OR_SKIP(run);
+    auto p = Load(*run, "small.png");
+    ASSERT_TRUE(p);
+    float h = YouNameHeight(*p, HudEm(*p));
+    EXPECT_GE(h, 10.f) << "small.png: the scoreboard's names are " << h << " px tall";
+    EXPECT_LE(h, 2 * HudEm(*p)) << "small.png: the name's box caught more than the name";
+}
+
+// Three bots complete before the idle player: the loss banner shows at once, the result popup a second
+// later with the LOSE stamp.
+TEST_F(WindowRunTest, ALossShowsItsBannerThenTheResult) {
+    FINISH_RUN_OR_SKIP(run);
+    const std::string matchEnd = "match end:" + Events(*run, "match_end");
+    int banner = -1, result = -1;
+    for (int i = 0; i < kLossFrames; ++i) {
+        auto p = Picture::Load(run->Shot(LossFrame(i)), nullptr);
+        if (!p) continue;
+        bool red = p->Share(kWinBannerMargin, kVermillion, 40) > 0.8;
+        bool popup = p->Share(kResultMargin, kPanel, 12) > 0.8;
+        if (red && !popup && banner < 0) banner = i;
+        if (popup && banner >= 0 && result < 0) {
+            result = i;
+            EXPECT_LT(p->Share(kWinBannerMargin, kVermillion, 40), 0.2) << LossFrame(i) << ": the banner should be gone";
+        }
+    }
+    ASSERT_GE(banner, 0) << "no frame showed the loss banner (" << matchEnd << ")";
+    ASSERT_GT(result, banner) << "no result popup followed the loss banner (" << matchEnd << ")";
+    // About a second apart, as the end of a loss has it.
+    EXPECT_GE(result - banner, 2) << "the banner showed for less than half a second";
+    EXPECT_LE(result - banner, 6) << "the banner showed for more than a second and a half";
+    std::error_code ec;
+    fs::copy_file(run->Shot(LossFrame(banner)), run->Shot("loss_banner.png"), fs::copy_options::overwrite_existing, ec);
+    fs::copy_file(run->Shot(LossFrame(result)), run->Shot("loss_result.png"), fs::copy_options::overwrite_existing, ec);
 }

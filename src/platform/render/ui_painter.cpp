@@ -196,6 +196,58 @@ void UIPainter::DrawText(ImDrawList& dl, const Rect& r, std::string_view text, c
     }
 }
 
+namespace {
+// A filled regular polygon of n corners, the first straight up (down when `flip`).
+void Polygon(ImDrawList& dl, ImVec2 c, float rad, int n, ImU32 col, bool flip = false) {
+    ImVec2 pts[8];
+    for (int i = 0; i < n && i < 8; ++i) {
+        float ang = (flip ? kPi * 0.5f : -kPi * 0.5f) + static_cast<float>(i) * 2 * kPi / static_cast<float>(n);
+        pts[i] = ImVec2(c.x + std::cos(ang) * rad, c.y + std::sin(ang) * rad);
+    }
+    dl.AddConvexPolyFilled(pts, n, col);
+}
+}  // namespace
+
+bool UIPainter::DrawShape(ImDrawList& dl, const std::string& sp, ImVec2 c, float rad, ImU32 col) {
+    if (sp == "circle") {
+        dl.AddCircleFilled(c, rad, col, 0);
+    } else if (sp == "square") {
+        float h = rad * 0.82f;
+        dl.AddRectFilled(ImVec2(c.x - h, c.y - h), ImVec2(c.x + h, c.y + h), col);
+    } else if (sp == "ring") {
+        dl.AddCircle(c, rad * 0.8f, col, 0, rad * 0.4f);
+    } else if (sp == "triangle") {
+        Polygon(dl, c, rad, 3, col);
+    } else if (sp == "triangle_down") {
+        Polygon(dl, c, rad, 3, col, true);
+    } else if (sp == "diamond") {
+        Polygon(dl, c, rad, 4, col);
+    } else if (sp == "pentagon") {
+        Polygon(dl, c, rad, 5, col);
+    } else if (sp == "hexagon") {
+        Polygon(dl, c, rad, 6, col);
+    } else if (sp == "star") {
+        ImVec2 pts[10];
+        for (int i = 0; i < 10; ++i) {
+            float ang = -kPi * 0.5f + static_cast<float>(i) * kPi / 5;
+            float rr = (i % 2 == 0) ? rad : rad * 0.45f;
+            pts[i] = ImVec2(c.x + std::cos(ang) * rr, c.y + std::sin(ang) * rr);
+        }
+        for (int i = 0; i < 10; ++i) dl.AddTriangleFilled(c, pts[i], pts[(i + 1) % 10], col);
+    } else if (sp == "cross") {
+        float t = std::max(2.f, rad * 0.42f), m = rad * 0.68f;
+        dl.AddLine(ImVec2(c.x - m, c.y - m), ImVec2(c.x + m, c.y + m), col, t);
+        dl.AddLine(ImVec2(c.x - m, c.y + m), ImVec2(c.x + m, c.y - m), col, t);
+    } else if (sp == "plus") {
+        float t = rad * 0.3f;
+        dl.AddRectFilled(ImVec2(c.x - rad, c.y - t), ImVec2(c.x + rad, c.y + t), col);
+        dl.AddRectFilled(ImVec2(c.x - t, c.y - rad), ImVec2(c.x + t, c.y + rad), col);
+    } else {
+        return false;
+    }
+    return true;
+}
+
 void UIPainter::PaintImage(ImDrawList& dl, const UINode& n, const UIImage& img, glm::vec2 screen) {
     const Rect& sr = n.screenRect;
     float x0 = std::min(sr.x, sr.xMax()), x1 = std::max(sr.x, sr.xMax());
@@ -280,7 +332,7 @@ void UIPainter::PaintImage(ImDrawList& dl, const UINode& n, const UIImage& img, 
         dl.AddCircleFilled(ImVec2(c.x + r2, c.y - r2 * 0.4f), r2, col);
         dl.AddTriangleFilled(ImVec2(c.x - rad * 0.97f, c.y - r2 * 0.1f), ImVec2(c.x + rad * 0.97f, c.y - r2 * 0.1f),
                              ImVec2(c.x, c.y + rad * 0.9f), col);
-    } else {
+    } else if (!DrawShape(dl, sp, c, rad, col)) {
         dl.AddRectFilled(ImVec2(x0, y0), ImVec2(x1, y1), col, std::min(img.cornerRadius * s, std::min(w, h) * 0.5f));
     }
 }
@@ -340,7 +392,7 @@ void UIPainter::PaintWorldTexts(ImDrawList& dl, const Camera& cam, glm::vec2 scr
     const float focal = screen.y / (2 * std::tan(glm::radians(std::clamp(cam.fieldOfView, 1.f, 179.f)) * 0.5f));
     for (auto& ref : VisualSystem::Get().texts()) {
         const TextMesh3D* t = ref.get();
-        if (!t->enabled || t->text.empty() || !t->gameObject().activeInHierarchy()) continue;
+        if (!t->enabled || (t->text.empty() && t->badge.empty()) || !t->gameObject().activeInHierarchy()) continue;
         glm::vec3 p = cam.WorldToScreenPoint(t->transform().position());
         if (p.z <= cam.nearClipPlane) continue;
         float px = t->characterSize * std::abs(t->transform().lossyScale().y) * focal / p.z;
@@ -354,6 +406,14 @@ void UIPainter::PaintWorldTexts(ImDrawList& dl, const Camera& cam, glm::vec2 scr
         st.alignment = t->anchor;
         st.outline = t->outline ? std::max(1.f, px * 0.06f) : 0;
         st.outlineColor = t->outlineColor;
+        if (!t->badge.empty()) {
+            // A shape left of the text, on a pale disc that keeps dark colours apart from the ground.
+            float r = px * 0.55f;
+            glm::vec2 size = MeasureText(t->text, st);
+            ImVec2 c(t->text.empty() ? p.x : p.x - size.x * 0.5f - r * 1.3f, screen.y - p.y);
+            dl.AddCircleFilled(c, r * 1.25f, ToU32(t->badgeBackground, 1), 0);
+            DrawShape(dl, t->badge, c, r, ToU32(t->badgeColor, 1));
+        }
         DrawText(dl, Rect{p.x, screen.y - p.y, 0, 0}, t->text, st, &t->parsedText());
     }
 }

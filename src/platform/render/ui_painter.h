@@ -77,6 +77,8 @@ private:
     void MakeSpans(std::string_view text, const TextStyle& style, RichTextCache* parsed);
     void LayoutLines(float scale, float maxWidth, bool wrap);
     void PaintImage(ImDrawList& dl, const UINode& n, const UIImage& img, glm::vec2 screen);
+    // A named shape of radius `rad` about `c`; false for a name it does not know.
+    static bool DrawShape(ImDrawList& dl, const std::string& sprite, ImVec2 c, float rad, ImU32 col);
 
     const FontSet& fonts_;
     RichTextCache scratch_;  // texts without a cache of their own (immediate-mode labels, the overlay)

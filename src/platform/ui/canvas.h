@@ -14,9 +14,13 @@ public:
     int sortingOrder = 0;
     glm::vec2 referenceResolution{1080, 1920};
     bool enabled = true;
+    // The least pixels per reference unit, so that text stays readable on a small screen (0: no floor).
+    // Below the floor the canvas is narrower than its reference and anchored layout closes in.
+    float minScaleFactor = 0;
 
-    // Pixels per reference unit on a screen of that size: the reference canvas fits the screen,
-    // and the free space on the longer side widens the canvas.
+    // Pixels per reference unit on a screen of that size: the reference canvas, turned to the screen's
+    // orientation, fits the screen, so a sideways screen scales by its short side as a portrait one
+    // does; the free space on the longer side widens the canvas.
     float ScaleFactor(glm::vec2 screen) const;
     // The canvas's size in reference units on a screen of that size.
     glm::vec2 CanvasSize(glm::vec2 screen) const { return screen / ScaleFactor(screen); }

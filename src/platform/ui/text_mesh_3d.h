@@ -22,6 +22,11 @@ public:
     bool outline = true;
     Color outlineColor{0, 0, 0, 0.8f};
     bool enabled = true;
+    // A shape drawn left of the text, by the names UIImage sprites take ("circle", "square", "triangle",
+    // "triangle_down", "diamond", "pentagon", "hexagon", "star", "cross", "plus", "ring"); empty: none.
+    std::string badge;
+    Color badgeColor = Colors::white;
+    Color badgeBackground{1, 1, 1, 0.9f};
 
     template <class... A> void Format(fmt::format_string<A...> f, A&&... a) {
         text = fmt::format(f, std::forward<A>(a)...);

@@ -68,17 +68,39 @@ TEST_F(UILayout, ScaleActsAroundThePivotAndPassesToChildren) {
     EXPECT_FALSE(child.screenRect.width > 0);
 }
 
-TEST_F(UILayout, WiderScreensWidenTheCanvasInsteadOfStretchingIt) {
-    Screen::width = 1920;
-    Screen::height = 1080;  // landscape desktop window: the portrait reference fits by height
-    GameObject& canvas = UIFactory::CreateCanvas("C");
-    UIRect& r = UIFactory::CreateRect(canvas.transform(), "E");
-    r.Place({0.5f, 0.5f}, {Em(2), Em(2)});
-    UISystem::Get().UpdateLayout();
-    float s = 1080.f / 1920.f;
-    EXPECT_NEAR(r.screenRect.width, Em(2) * s, 1e-3f);
-    EXPECT_NEAR(r.screenRect.height, Em(2) * s, 1e-3f);
-    EXPECT_NEAR(r.screenRect.center().x, 960, 1e-3f);
+TEST_F(UILayout, CanvasScalesByTheShortSideInEitherOrientationAndHoldsItsFloor) {
+    struct Case {
+        const char* what;
+        int width, height;
+        float floor;
+        float scale;  // pixels per reference unit
+    };
+    const Case cases[] = {
+        {"portrait phone, half the reference", 540, 960, 0, 0.5f},
+        {"the same phone turned sideways keeps its text size", 960, 540, 0, 0.5f},
+        {"landscape desktop at the reference's size", 1920, 1080, 0, 1.f},
+        {"very wide: the short side still decides", 2560, 1080, 0, 1.f},
+        {"tall and narrow: the width decides", 540, 1400, 0, 0.5f},
+        {"small phone above its floor", 720, 1280, 0.4f, 2.f / 3.f},
+        {"small phone held at its floor", 360, 640, 0.4f, 0.4f},
+    };
+    for (const Case& c : cases) {
+        Engine::Reset();
+        Screen::width = c.width;
+        Screen::height = c.height;
+        GameObject& canvas = UIFactory::CreateCanvas("C");
+        canvas.GetComponent<Canvas>()->minScaleFactor = c.floor;
+        UIRect& r = UIFactory::CreateRect(canvas.transform(), "E");
+        r.Place({0.5f, 0.5f}, {Em(2), Em(2)});
+        UIRect& right = UIFactory::CreateRect(canvas.transform(), "Right");
+        right.Place({1.f, 0.5f}, {Em(2), Em(2)});
+        UISystem::Get().UpdateLayout();
+        EXPECT_NEAR(r.screenRect.width, Em(2) * c.scale, 1e-3f) << c.what;
+        EXPECT_NEAR(r.screenRect.height, Em(2) * c.scale, 1e-3f) << c.what;
+        EXPECT_NEAR(r.screenRect.center().x, c.width / 2.f, 1e-3f) << c.what;
+        // The canvas spans the whole screen: an element anchored at the right edge stays on it.
+        EXPECT_NEAR(right.screenRect.center().x, static_cast<float>(c.width), 1e-3f) << c.what;
+    }
 }
 
 TEST_F(UILayout, CanvasGroupAlphaMultipliesDownTheTree) {
