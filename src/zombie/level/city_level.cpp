@@ -15,6 +15,7 @@
 #include "zombie/core/zombie_resources.h"
 #include "zombie/leader/player.h"
 #include "zombie/leader/smooth_follow.h"
+#include "zombie/level/city_hud.h"
 #include "zombie/level/city_pilot.h"
 #include "zombie/level/game_manage.h"
 #include "zombie/misc/sound_resources.h"
@@ -129,7 +130,8 @@ void RegisterCityScene(std::shared_ptr<const ZombieContent> content) {
         bake->Install();
         ZombieResources::Install(content);
         EventStream::Scene("game");
-        BuildCityObjects(*content);
+        CityObjects objs = BuildCityObjects(*content);
+        BuildCityHud(*objs.manage);
     };
     Engine::Get().RegisterScene(std::move(def));
 }
