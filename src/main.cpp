@@ -41,6 +41,7 @@
 #include "scenes/tournament.h"
 #include "ui/desktop_controls.h"
 #include "ui/settings_scene_hook.h"
+#include "zombie/app/zombie_game.h"
 
 namespace fs = std::filesystem;
 
@@ -74,6 +75,9 @@ struct Options {
     std::string profile;  // empty: the plain autopilot
     int windowWidth = 540, windowHeight = 960;  // window units
     bool windowSizeGiven = false;
+    bool zombie = false;   // the zombie-horde city instead of the ant race
+    bool devKeys = false;  // Delete and Insert act (development only)
+    int upgrades[3] = {0, 0, 0};  // zombie balance lab: life, attack and speed levels
 };
 volatile std::sig_atomic_t g_quitSignal = 0;
 void OnSignal(int) { g_quitSignal = 1; }
@@ -124,6 +128,10 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& opts) {
     cli.add_flag("--json", opts.json, "the balance lab's report as one JSON object");
     cli.add_option("--jobs", opts.jobs, "balance lab: matches played at once (default: the number of cores)")
         ->check(CLI::Range(1, 1024));
+    std::string upgradesText;
+    cli.add_flag("--zombie", opts.zombie, "play the zombie-horde city: its menu, its levels, its balance lab");
+    cli.add_flag("--dev-keys", opts.devKeys, "development keys: Delete erases every stored setting, Insert adds coins");
+    cli.add_option("--upgrades", upgradesText, "zombie balance lab: LIFE,ATK,SPEED upgrade levels (0 to 10 each)");
     cli.add_flag("--fullscreen", opts.fullscreen, "start full screen (F11 or Alt+Enter toggles it)");
     cli.add_option("--profile", opts.profile,
                    "how the autopilot and the balance lab play: novice, casual or expert (the default)");
@@ -174,6 +182,23 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& opts) {
             return kUsageError;
         }
         opts.shots.push_back({at, spec.substr(colon + 1)});
+    }
+    if (!upgradesText.empty()) {
+        int n = 0;
+        const char* p = upgradesText.c_str();
+        const char* end = p + upgradesText.size();
+        bool ok = true;
+        for (; n < 3 && ok; ++n) {
+            auto [next, ec] = std::from_chars(p, end, opts.upgrades[n]);
+            ok = ec == std::errc() && opts.upgrades[n] >= 0 && opts.upgrades[n] <= 10;
+            p = next;
+            if (n < 2) ok = ok && p < end && *p++ == ',';
+        }
+        if (!ok || p != end) {
+            std::fprintf(stderr, "--upgrades expects LIFE,ATK,SPEED, three whole numbers from 0 to 10, got '%s'\n",
+                         upgradesText.c_str());
+            return kUsageError;
+        }
     }
     if (opts.dataDir.empty()) opts.dataDir = DefaultDataDir();
     return std::nullopt;
@@ -227,6 +252,18 @@ bool OpenDataFolder(const Options& opts) {
 }
 
 int RunTournamentOptions(const Options& opts) {
+    if (opts.zombie) {
+        ZombieGame::TournamentOptions z;
+        z.levels = opts.tournament;
+        z.level = opts.level > 0 ? opts.level : 1;
+        z.seed = opts.seeded ? opts.seed : 1;
+        z.json = opts.json;
+        z.life = opts.upgrades[0];
+        z.atk = opts.upgrades[1];
+        z.speed = opts.upgrades[2];
+        RunOptions::headless = true;
+        return ZombieGame::RunTournament(z);
+    }
     TournamentOptions t;
     t.profile = PlayerProfile::selected;
     t.matches = opts.tournament;
@@ -301,6 +338,15 @@ int Run(Options opts) {
     PersistentHooks::builders.push_back(AddDesktopControlsToPersistent);
     RegisterPersistentScene();
     RegisterAntGameScenes();
+    ZombieGame::SetDevKeys(opts.devKeys);
+    if (std::string error; !ZombieGame::Register(&error) && opts.zombie) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    if (opts.zombie) {
+        ZombieGame::InstallConsole();
+        if (opts.level > 0) Prefs::SetInt("level", opts.level);
+    }
     for (const std::string& name : {SceneController::SCENE_TUTORIAL, SceneController::SCENE_GAME})
         if (!engine.HasScene(name)) engine.RegisterScene({name, nullptr, nullptr});
 
@@ -314,7 +360,8 @@ int Run(Options opts) {
         if (headless && name == SceneController::SCENE_PERSISTENT) std::cout << stamp() << " scene " << name << std::endl;
         if (name == SceneController::SCENE_PERSISTENT && level > 0) ApplyLevelOverride(level);
         // The first match is over once its result popup sent the player on and "Game" loads again.
-        if (untilEnd && name == SceneController::SCENE_GAME && ++gameLoads == 2) Application::Quit(0);
+        if (untilEnd && name == (opts.zombie ? ZombieGame::kCityScene : SceneController::SCENE_GAME) && ++gameLoads == 2)
+            Application::Quit(0);
     };
     if (headless) {
         // One loading line per scene load: redrawn in place on a terminal, written once when it is done
@@ -342,10 +389,11 @@ int Run(Options opts) {
         InputSystem::Get().SetScript(std::move(*script));
     }
 
-    engine.LoadScene(SceneController::SCENE_PERSISTENT);
+    engine.LoadScene(opts.zombie ? ZombieGame::kMenuScene : SceneController::SCENE_PERSISTENT);
     const double fixedFrame = 1.0 / 60.0;
     auto last = std::chrono::steady_clock::now();
     AutoplayDriver autoplayer;
+    ZombieGame::Autoplay zombiePlayer;
     constexpr double kUntilEndLimit = 3600;  // game seconds: a run that never ends is a failure
     bool eventsLost = false;
     for (int frame = 0; opts.frames < 0 || frame < opts.frames; ++frame) {
@@ -367,7 +415,8 @@ int Run(Options opts) {
             dt = std::chrono::duration<double>(now - last).count();
             last = now;
         }
-        if (opts.autoplay) autoplayer.Frame();
+        if (opts.autoplay && opts.zombie) zombiePlayer.Frame();
+        else if (opts.autoplay) autoplayer.Frame();
         engine.Frame(dt);
         clock += dt;
         if (!EventStream::writeError().empty()) {

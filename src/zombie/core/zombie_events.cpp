@@ -15,6 +15,9 @@ void InstallReadable() {
         if (event == "capture") return g("to") + " captures a zombie fallen from " + g("from");
         if (event == "rival_destroyed") return g("name") + "'s zombies destroyed";
         if (event == "player_horde_empty") return "the player's horde is wiped out";
+        if (event == "level_won") return "Level " + g("level") + " won in " + g("seconds") + " s, " + g("coins") + " coins stored";
+        if (event == "level_lost") return "Level " + g("level") + " lost after " + g("seconds") + " s, " + g("coins") + " coins stored";
+        if (event == "purchase") return "bought " + g("upgrade") + " for " + g("price") + " coins";
         return "";
     });
 }
@@ -39,4 +42,11 @@ void RivalDestroyed(const std::string& name) { EventStream::Emit("rival_destroye
 
 void PlayerHordeEmpty() { EventStream::Emit("player_horde_empty"); }
 
+void LevelWon(int level, double seconds, int coins) {
+    EventStream::Emit("level_won", {{"level", level}, {"seconds", std::round(seconds * 100) / 100}, {"coins", coins}});
+}
+
+void LevelLost(int level, double seconds, int coins) {
+    EventStream::Emit("level_lost", {{"level", level}, {"seconds", std::round(seconds * 100) / 100}, {"coins", coins}});
+}
 }  // namespace ZombieEvents

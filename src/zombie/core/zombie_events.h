@@ -14,4 +14,7 @@ void Kill(const std::string& victim, const std::string& killer, bool destroyed);
 void Capture(const std::string& from, const std::string& to);
 void RivalDestroyed(const std::string& name);
 void PlayerHordeEmpty();
+// A level's result: its number, the game seconds since its start, the coin balance stored at that moment.
+void LevelWon(int level, double seconds, int coins);
+void LevelLost(int level, double seconds, int coins);
 }  // namespace ZombieEvents

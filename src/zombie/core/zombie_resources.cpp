@@ -161,6 +161,7 @@ GameObject* ZombieResources::Instantiate(const std::string& n, const glm::vec3& 
     go.transform().SetPositionAndRotation(pos, rot);
     if (parent) go.transform().SetParent(parent);
     it->second(go);
+    if (onInstantiate) onInstantiate(n, go);
     Engine::Get().FlushAwake();
     return &go;
 }

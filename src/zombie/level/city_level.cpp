@@ -15,6 +15,8 @@
 #include "zombie/core/zombie_resources.h"
 #include "zombie/leader/player.h"
 #include "zombie/leader/smooth_follow.h"
+#include "zombie/level/city_hud.h"
+#include "zombie/look/city_look.h"
 #include "zombie/level/city_pilot.h"
 #include "zombie/level/game_manage.h"
 #include "zombie/misc/sound_resources.h"
@@ -50,6 +52,7 @@ CityObjects BuildCityObjects(const ZombieContent& c) {
     CityObjects out;
     for (size_t i = 0; i < c.city.buildings.size(); ++i) {
         GameObject& b = eng.CreateObject("building");
+        b.tag = "building";
         b.transform().SetPosition(c.city.buildings[i].center);
         b.transform().SetLocalScale(c.city.buildings[i].size);
     }
@@ -129,7 +132,10 @@ void RegisterCityScene(std::shared_ptr<const ZombieContent> content) {
         bake->Install();
         ZombieResources::Install(content);
         EventStream::Scene("game");
-        BuildCityObjects(*content);
+        ZombieResources::onInstantiate = CityLook::Dress;
+        CityObjects objs = BuildCityObjects(*content);
+        CityLook::DressCity(content->city.groundMin, content->city.groundMax);
+        BuildCityHud(*objs.manage);
     };
     Engine::Get().RegisterScene(std::move(def));
 }

@@ -36,10 +36,12 @@ void CityPilot::Update() {
         if (d < nearestRival) nearestRival = d, rival = e;
     }
     glm::vec3 dir(0.f);
-    if (rival && nearestRival < fleeDist && rival->zombieCountTemp >= mine) {
+    // A person gathers a horde before picking a fight: until then every rival is run from.
+    const bool ready = mine >= gatherTo;
+    if (rival && nearestRival < fleeDist && (rival->zombieCountTemp >= mine || !ready)) {
         dir = me - rival->transform().position();
         any = true;
-    } else if (rival && nearestRival < chaseDist && rival->zombieCountTemp * 3 < mine * 2) {
+    } else if (rival && ready && nearestRival < chaseDist && rival->zombieCountTemp * 3 < mine * 2) {
         dir = rival->transform().position() - me;
         any = true;
     } else if (people* c = ZombieWorld::Get().civilians.Nearest(me, std::numeric_limits<float>::infinity(),

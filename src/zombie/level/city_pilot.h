@@ -15,6 +15,7 @@ public:
     Ref<Joystick> stick;
     float fleeDist = 14;   // a rival horde this near that is not smaller is run from
     float chaseDist = 22;  // a rival horde this near that is clearly smaller is run at
+    int gatherTo = 10;     // the horde it gathers from civilians before it hunts rivals
 
     void Update() override;
 

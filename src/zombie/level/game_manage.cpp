@@ -101,6 +101,7 @@ void gameManage::Start() {
     }
     enemyCountTemp = static_cast<int>(rivals.size());
     summaryAt_ = Time::time;
+    startedAt_ = Time::timeAsDouble;
 }
 
 void gameManage::ShowCoins() {
@@ -124,6 +125,7 @@ void gameManage::enemyDie(const std::string& enemyName_) {
     const int r = rewardLevel[static_cast<size_t>(std::min(level, 30))];
     if (rewardText) rewardText->SetText("+" + std::to_string(r));
     Prefs::SetInt("coin", coinCount + r);
+    ZombieEvents::LevelWon(level, Time::timeAsDouble - startedAt_, coinCount + r);
     level += 1;
     Prefs::SetInt("level", level);
 }
@@ -155,6 +157,7 @@ void gameManage::gameLose() {
     loseCount += 1;
     StartCoroutine(ShowLose());
     Prefs::SetInt("coin", coinCount);
+    ZombieEvents::LevelLost(level, Time::timeAsDouble - startedAt_, coinCount);
 }
 
 void gameManage::btnRestart() { Engine::Get().LoadScene("game"); }

@@ -80,4 +80,5 @@ private:
     Coroutine ShowLose();
     void ShowCoins();
     float summaryAt_ = 0;
+    double startedAt_ = 0;  // game time of the set-up
 };

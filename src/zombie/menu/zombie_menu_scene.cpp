@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "platform/core/engine.h"
+#include "platform/core/event_stream.h"
 #include "platform/core/log.h"
 #include "platform/nav/nav_mesh_builder.h"
 #include "platform/nav/nav_system.h"
@@ -165,6 +166,7 @@ void ZombieMenuScene::Register() {
     def.name = kSceneName;
     def.prepare = [](std::atomic<float>& progress) { BakeStage(progress); };
     def.build = [] {
+        EventStream::Scene(kSceneName);
         {
             std::lock_guard<std::mutex> lock(Nav().mutex);
             if (Nav().mesh) NavSystem::Get().SetNavMesh(Nav().mesh);
@@ -292,6 +294,13 @@ mainManage& ZombieMenuScene::Build(const MenuContent& content) {
     menu.speedSlider.Reset(speed.slider);
     menu.pieceTextSpeed.Reset(speed.price);
 
+    if (onLeave) {
+        Button& leave = UIFactory::CreateButton(root, "btnLeave", "Ants", kPanel);
+        leave.GetComponent<UIRect>()->Place({0.12f, 0.955f}, {Em(4), Em(2)});
+        leave.onClick = [] {
+            if (onLeave) onLeave();
+        };
+    }
     MenuButton(root, "btnPlay", content.playLabel, kGreen, {0.5f, 0.08f}, {Em(9), Em(2.6f)}, ref, &mainManage::btnPlay);
 
     // The confirmation pops in and fades away by itself.

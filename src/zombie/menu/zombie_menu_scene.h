@@ -13,6 +13,7 @@
 //   };
 // with the templates' names in menu.json's "zombieObj" (index = the template's type number). The stage
 // has a small navmesh, so a zombie's navigation mover can walk there.
+#include <functional>
 #include <string>
 
 #include "zombie/menu/main_manage.h"
@@ -26,6 +27,8 @@ struct ZombieMenuScene {
     static std::string& contentPath();
     // Makes the shown model; empty: the stand-in.
     static inline mainManage::ModelFactory createModel;
+    // The way out to the program's other game; empty: the menu shows no such button.
+    static inline std::function<void()> onLeave;
 
     // Registers "main" with the engine.
     static void Register();
