@@ -5,7 +5,7 @@
 
 #include <ctime>
 
-#include "sdk/sdk_fixture.h"
+#include "platform/sdk/sdk_fixture.h"
 #include "app/fb_utils.h"
 #include "app/save_controller.h"
 #include "platform/sdk/ad_network.h"
