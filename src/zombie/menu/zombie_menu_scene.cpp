@@ -63,7 +63,7 @@ std::string StandInModel(int type) {
     if (ModelLibrary::Get().Find(name)) return name;
     ModelDescription d;
     d.name = name;
-    const float kPi = 3.14159265f;
+    const float halfTurn = 3.14159265f;  // the swing phases of opposite limbs
     auto part = [&](const char* n, Primitive s, glm::vec3 p, glm::vec3 sc, int slot) -> ModelPart& {
         ModelPart m;
         m.name = n;
@@ -76,9 +76,9 @@ std::string StandInModel(int type) {
     };
     for (int side : {-1, 1}) {
         ModelPart& leg = part("leg", Primitive::Box, {0.12f * side, 0.25f, 0}, {0.17f, 0.5f, 0.17f}, 3);
-        leg.swing = {{1, 0, 0}, 30, side < 0 ? 0 : kPi, {0, 0.5f, 0}, 0.04f};
+        leg.swing = {{1, 0, 0}, 30, side < 0 ? 0 : halfTurn, {0, 0.5f, 0}, 0.04f};
         ModelPart& arm = part("arm", Primitive::Box, {0.3f * side, 0.98f, 0.22f}, {0.13f, 0.13f, 0.5f}, 1);
-        arm.swing = {{1, 0, 0}, 8, side < 0 ? kPi : 0, {0.3f * side, 0.98f, 0}, 0};
+        arm.swing = {{1, 0, 0}, 8, side < 0 ? halfTurn : 0, {0.3f * side, 0.98f, 0}, 0};
         part("eye", Primitive::Sphere, {0.07f * side, 1.26f, 0.15f}, glm::vec3(0.06f), 2);
     }
     part("body", Primitive::RoundedBox, {0, 0.8f, 0}, {0.46f, 0.56f, 0.28f}, 0);
