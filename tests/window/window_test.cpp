@@ -182,6 +182,8 @@ std::pair<float, float> ScoreboardExtent(const Picture& p) {
             double inside = 0, outside = 0;
             for (float x = 242.5f; x < 248; x += 1) inside += Luma(p.At(x, y));
             for (float x = 253.5f; x < 259; x += 1) outside += Luma(p.At(x, y));
+            // Something dark just right of the panel (an ant walking by) tells nothing either way.
+            if (outside <= 200 * 5.5 && start >= 0) continue;
             dark = inside < 0.88 * outside && outside > 200;
         }
         if (dark && start < 0) start = y;
