@@ -310,6 +310,7 @@ N& BuildNestCommon(GameObject& go, const NestTemplate& t) {
     auto& badge = Child(go, "TeamBadge", {0.f, t.moundHeight + 0.35f, 0.f}).AddComponent<TextMesh3D>();
     badge.characterSize = 0.5f;
     nest.teamBadge.Reset(&badge);
+    footprint.label.Reset(&badge.transform());
     return nest;
 }
 
@@ -334,6 +335,7 @@ void RegisterNests(const Catalogue& cat) {
         // The player's nest carries its marker beside the sugar it still needs, one label instead of two.
         if (TextMesh3D* own = nest.teamBadge.get()) own->gameObject().SetActive(false);
         nest.teamBadge.Reset(&need);
+        if (auto* footprint = go.GetComponent<NestFootprint>()) footprint->label.Reset(&ui.transform());
         nest.sugarRequireUI.Reset(&ui);
         auto& ps = Child(go, "WinPS", {0.f, t.moundHeight, 0.f}).AddComponent<ParticleSystem>();
         ps.look = ParticleLook::Confetti;
