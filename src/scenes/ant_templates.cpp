@@ -60,6 +60,13 @@ GameObject& Child(GameObject& parent, const std::string& name, glm::vec3 localPo
     return go;
 }
 
+// A soft dark disc on the ground under an ant, as the cubes have.
+void BlobShadow(GameObject& ant, float diameter) {
+    GameObject& shadow = Child(ant, "Shadow");
+    shadow.transform().SetLocalScale(glm::vec3(diameter, 1.f, diameter));
+    shadow.AddComponent<ModelRenderer>().model = kShadowModel;
+}
+
 Rigidbody& KinematicBody(GameObject& go) {
     auto& rb = go.AddComponent<Rigidbody>();
     rb.SetIsKinematic(true);
@@ -156,6 +163,7 @@ T& BuildLeaderCommon(GameObject& go, T& leader, const MainAntTemplate& t) {
     GameObject& models = Child(go, "ModelHolder");
     models.transform().SetLocalScale(glm::vec3(t.modelScale));
     leader.modelHolder.Reset(&models.transform());
+    BlobShadow(go, t.bodyRadius * 2.4f);
     GameObject& label = Child(go, "TotalSugarText", {0.f, t.labelHeight, 0.f});
     auto& text = label.AddComponent<TextMesh3D>();
     text.characterSize = 0.45f;
@@ -248,6 +256,7 @@ void RegisterFollower(const Catalogue& cat) {
         GameObject& models = Child(go, "ModelHolder");
         models.transform().SetLocalScale(glm::vec3(t.modelScale));
         ant.modelHolder.Reset(&models.transform());
+        BlobShadow(go, t.bodyRadius * 2.4f);
         Child(models, "StrayModel").AddComponent<ModelRenderer>().model = kStrayModel;
         GameObject& arrow = Child(go, "Arrow", {0.f, t.arrowHeight, 0.f});
         arrow.AddComponent<ModelRenderer>().model = kArrowModel;
@@ -301,6 +310,7 @@ N& BuildNestCommon(GameObject& go, const NestTemplate& t) {
     auto& badge = Child(go, "TeamBadge", {0.f, t.moundHeight + 0.35f, 0.f}).AddComponent<TextMesh3D>();
     badge.characterSize = 0.5f;
     nest.teamBadge.Reset(&badge);
+    footprint.label.Reset(&badge.transform());
     return nest;
 }
 
@@ -325,6 +335,7 @@ void RegisterNests(const Catalogue& cat) {
         // The player's nest carries its marker beside the sugar it still needs, one label instead of two.
         if (TextMesh3D* own = nest.teamBadge.get()) own->gameObject().SetActive(false);
         nest.teamBadge.Reset(&need);
+        if (auto* footprint = go.GetComponent<NestFootprint>()) footprint->label.Reset(&ui.transform());
         nest.sugarRequireUI.Reset(&ui);
         auto& ps = Child(go, "WinPS", {0.f, t.moundHeight, 0.f}).AddComponent<ParticleSystem>();
         ps.look = ParticleLook::Confetti;

@@ -9,6 +9,7 @@
 #include "platform/ui/particle_system.h"
 #include "platform/ui/ui_factory.h"
 #include "ui/base_popup.h"
+#include "ui/button_sound.h"
 #include "ui/desktop_controls.h"
 #include "ui/popup_result.h"
 #include "ui/popup_win.h"
@@ -145,6 +146,7 @@ MatchHud BuildMatchHud(const Catalogue& catalogue, const HudLayout& layout, Tran
     Button& pause = UIFactory::CreateButton(topHud, HudNames::kPauseButton, "II", glm::vec4(0.f, 0.f, 0.f, 0.35f));
     pause.GetComponent<UIRect>()->Place(layout.pauseButton.anchor, Em2(layout.pauseButton.size),
                                         Em2(layout.pauseButton.pos));
+    AddButtonSound(pause.gameObject());
     pause.onClick = [] {
         if (GameController* gc = Gc()) gc->Pause();
     };
@@ -163,6 +165,7 @@ MatchHud BuildMatchHud(const Catalogue& catalogue, const HudLayout& layout, Tran
     hud.missionText.Reset(&missionText);
     Button& confirm = UIFactory::CreateButton(content->transform(), HudNames::kConfirmButton, "Play", kGreen);
     confirm.GetComponent<UIRect>()->Place(layout.missionButton.anchor, Em2(layout.missionButton.size));
+    AddButtonSound(confirm.gameObject());
     confirm.onClick = [] {
         if (GameController* gc = Gc()) gc->OnMissionConfirm();
     };
@@ -227,12 +230,14 @@ MatchHud BuildMatchHud(const Catalogue& catalogue, const HudLayout& layout, Tran
     const glm::vec2 buttonSize = Em2(buttonBox.size), buttonPos = Em2(buttonBox.pos);
     Button& next = UIFactory::CreateButton(content->transform(), HudNames::kNextLevelButton, "Next level", kGreen);
     next.GetComponent<UIRect>()->Place(buttonBox.anchor, buttonSize, buttonPos);
+    AddButtonSound(next.gameObject());
     next.onClick = [] {
         if (GameController* gc = Gc()) gc->NextLevel();
     };
     BindKey(next, DesktopAction::Confirm);
     Button& retry = UIFactory::CreateButton(content->transform(), HudNames::kRetryButton, "Retry", kOrange);
     retry.GetComponent<UIRect>()->Place(buttonBox.anchor, buttonSize, buttonPos);
+    AddButtonSound(retry.gameObject());
     retry.onClick = [] {
         if (GameController* gc = Gc()) gc->OnRestartButtonClick();
     };
@@ -288,6 +293,7 @@ TutorialHud BuildTutorialHud(const HudLayout& layout) {
 
     Button& next = UIFactory::CreateButton(root, HudNames::kNextLevelButton, "Next level", kGreen);
     next.GetComponent<UIRect>()->Place(layout.tutorialNextButton.anchor, Em2(layout.tutorialNextButton.size));
+    AddButtonSound(next.gameObject());
     next.onClick = [] {
         if (GameController* gc = Gc()) gc->NextLevel();
     };

@@ -9,6 +9,8 @@ public:
     float moundRadius = 1.f;   // the mound model's radius at scale 1 (template data)
     float smallest = 0.45f;    // the least share of full size a crowded mound keeps
     Ref<Transform> drawn;      // the mound and its foot band
+    Ref<Transform> label;      // the labels over the nest, moved off a close neighbour's
+    static constexpr float kLabelGap = 2.f;  // label anchors of two nests stay at least this far apart
 
     void Start() override;
     // The share of full size for a mound whose nearest neighbour stands `nearest` away.

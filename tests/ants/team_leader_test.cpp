@@ -91,6 +91,28 @@ TEST(TeamLeader, TheLabelShowsTheTeamTotal) {
     scene.Load(f, 2);
     scene.Load(*scene.leader, 3);
     EXPECT_EQ(scene.leader->totalSugarText->text, "5");
+    EXPECT_TRUE(scene.leader->totalSugarText->enabled);
+}
+
+TEST(TeamLeader, AnEmptyHandedTeamShowsNoZeroAndAFullOneItsTag) {
+    AntScene scene;
+    scene.MakeTeam();
+    MainAnt& leader = *scene.leader;
+    GameObject& label = Engine::Get().CreateObject("Label", &leader.transform());
+    leader.totalSugarText.Reset(&label.AddComponent<TextMesh3D>());
+    GameObject& tag = Engine::Get().CreateObject("FullTag", &label.transform());
+    leader.fullTag.Reset(&tag.AddComponent<TextMesh3D>());
+    scene.Step();
+    scene.Load(leader, 4);
+    EXPECT_TRUE(leader.totalSugarText->enabled);
+    EXPECT_FALSE(leader.fullTag->enabled);
+    scene.Load(leader, 10);
+    EXPECT_TRUE(leader.fullTag->enabled) << "the whole team carries all it can";
+    leader.ReleaseToNest(*scene.nest);
+    // The rule still writes the total; the label only stops drawing it.
+    EXPECT_EQ(leader.totalSugarText->text, "0");
+    EXPECT_FALSE(leader.totalSugarText->enabled);
+    EXPECT_FALSE(leader.fullTag->enabled);
 }
 
 TEST(TeamLeader, HeavyAboveCapacityUntilTheNextRelease) {

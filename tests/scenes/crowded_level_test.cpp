@@ -19,6 +19,7 @@
 #include "scenes/match_runner.h"
 #include "support/test_world.h"
 #include "world/nest.h"
+#include "world/nest_footprint.h"
 
 namespace {
 struct ScreenCase {
@@ -73,6 +74,15 @@ TEST(CrowdedLevel, MoundsStayApartMarkersShowAndThePlayersNestClearsTheScoreboar
                     float ra = drawn(nests[i]), rb = drawn(nests[j]);
                     EXPECT_GE(d, ra + rb) << where << ": the mounds of nests " << i << " and " << j << " merge ("
                                           << d << " apart)";
+                    // Their labels stand apart too, however close the nests.
+                    auto labelAt = [](Nest* n) {
+                        Transform* ui = n->transform().Find("SugarRequireUI");
+                        return ui ? ui->position() : n->teamBadge->transform().position();
+                    };
+                    glm::vec3 la = labelAt(nests[i]), lb = labelAt(nests[j]);
+                    // A label is about a unit wide (its badge and a short number at half a unit a line).
+                    EXPECT_GE(glm::length(glm::vec2(la.x - lb.x, la.z - lb.z)), 0.75f * NestFootprint::kLabelGap)
+                        << where << ": the labels of nests " << i << " and " << j << " collide (nests " << d << " apart)";
                 }
             }
 
