@@ -95,8 +95,8 @@ TEST(CrowdedLevel, MoundsStayApartMarkersShowAndThePlayersNestClearsTheScoreboar
                 if (r->gameObject().name == "ScoreBoardPanel") panel = r;
             ASSERT_NE(panel, nullptr) << where;
             const Rect box = panel->screenRect;  // y up, pixels
-            auto clear = [&](glm::vec3 world, const char* what) {
-                glm::vec3 s = cam->WorldToScreenPoint(world);
+            auto clear = [&](glm::vec3 at, const char* what) {
+                glm::vec3 s = cam->WorldToScreenPoint(at);
                 bool inside = s.x >= box.x && s.x <= box.xMax() && s.y >= box.y && s.y <= box.yMax();
                 EXPECT_FALSE(inside) << where << ": the player's " << what << " at (" << s.x << ", " << s.y
                                      << ") lies under the scoreboard (" << box.x << ", " << box.y << " to "

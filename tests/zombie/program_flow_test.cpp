@@ -75,8 +75,11 @@ TEST(ZombieProgram, FirstLevelFromAnEmptyFolderIsWonAndPaysTheRewardPlusTheKills
         if (e["event"] == "kill" && e["killer"] == "player" && e["t"].template get<double>() <= wonAt) ++kills;
     EXPECT_EQ(Stored(data, "level"), 2);
     EXPECT_EQ(Stored(data, "coin"), 50 + kills);
-    for (const auto& e : first.events)
-        if (e["event"] == "level_won") EXPECT_EQ(e["coins"], 50 + kills) << "the event tells the stored balance";
+    for (const auto& e : first.events) {
+        if (e["event"] == "level_won") {
+            EXPECT_EQ(e["coins"], 50 + kills) << "the event tells the stored balance";
+        }
+    }
 
     const ProgramRun second = Play(data, data / "events2.jsonl");
     ASSERT_EQ(second.code, 0);
