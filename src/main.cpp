@@ -42,6 +42,7 @@
 #include "ui/desktop_controls.h"
 #include "ui/settings_scene_hook.h"
 #include "ui/popup_settings.h"
+#include "sound/sound_settings.h"
 #include "zombie/app/zombie_game.h"
 
 namespace fs = std::filesystem;
@@ -346,6 +347,7 @@ int Run(Options opts) {
     }
     // Each game's way to the other: the settings popup opens the zombie menu, whose button comes back.
     PopupSettings::openOtherGame = [] { Engine::Get().LoadScene(ZombieGame::kMenuScene); };
+    ZombieGame::effectsOn() = [] { return SoundSettings::IsSfxOn(); };
     ZombieGame::onLeave() = [] {
         SceneController* scenes = SceneController::Instance();
         SaveController* save = SaveController::Instance();
