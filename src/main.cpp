@@ -41,6 +41,8 @@
 #include "scenes/tournament.h"
 #include "ui/desktop_controls.h"
 #include "ui/settings_scene_hook.h"
+#include "ui/popup_settings.h"
+#include "sound/sound_settings.h"
 #include "zombie/app/zombie_game.h"
 
 namespace fs = std::filesystem;
@@ -343,6 +345,16 @@ int Run(Options opts) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
+    // Each game's way to the other: the settings popup opens the zombie menu, whose button comes back.
+    PopupSettings::openOtherGame = [] { Engine::Get().LoadScene(ZombieGame::kMenuScene); };
+    ZombieGame::effectsOn() = [] { return SoundSettings::IsSfxOn(); };
+    ZombieGame::onLeave() = [] {
+        SceneController* scenes = SceneController::Instance();
+        SaveController* save = SaveController::Instance();
+        if (!scenes || !save) return Engine::Get().LoadScene(SceneController::SCENE_PERSISTENT);
+        scenes->LoadScene(save->GetSaveData().completeTutorial ? SceneController::SCENE_GAME
+                                                               : SceneController::SCENE_TUTORIAL);
+    };
     if (opts.zombie) {
         ZombieGame::InstallConsole();
         if (opts.level > 0) Prefs::SetInt("level", opts.level);

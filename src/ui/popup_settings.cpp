@@ -51,6 +51,12 @@ void PopupSettings::BindSwitches() {
     }
 }
 
+void PopupSettings::OpenOtherGame() {
+    if (!openOtherGame) return;
+    Hide();
+    openOtherGame();
+}
+
 void PopupSettings::Hide() {
     BasePopup::Hide();
     Time::timeScale = 1.f;

@@ -137,6 +137,17 @@ PopupSettings& Popup(Transform& canvas) {
     BindKey(closeButton, DesktopAction::Close, HintSide::Below);
     AddButtonSound(close.gameObject());
 
+    if (PopupSettings::openOtherGame) {
+        // Straddles the panel's bottom edge, as the title does the top.
+        Button& other = UIFactory::CreateButton(content, PopupSettings::kOtherGameButton, PopupSettings::otherGameLabel,
+                                                HexColor("#009E73"));
+        other.GetComponent<UIRect>()->Place({0.5f, 0.f}, {Em(10), Em(2.4f)});
+        other.onClick = [ref] {
+            if (PopupSettings* p = ref.get()) p->OpenOtherGame();
+        };
+        AddButtonSound(other.gameObject());
+    }
+
     dim.gameObject().SetActive(false);
     return popup;
 }

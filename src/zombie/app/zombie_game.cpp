@@ -19,8 +19,11 @@
 #include "zombie/level/game_manage.h"
 #include "zombie/menu/main_manage.h"
 #include "zombie/menu/zombie_menu_scene.h"
+#include "zombie/misc/sound_resources.h"
 
 namespace ZombieGame {
+
+std::function<bool()>& effectsOn() { return soundResources::effectsOn; }
 
 std::function<void()>& onLeave() { return ZombieMenuScene::onLeave; }
 

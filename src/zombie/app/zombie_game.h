@@ -21,6 +21,9 @@ void InstallConsole();
 // Delete and Insert act only with the program's development keys on.
 void SetDevKeys(bool on);
 
+// Set by the program: whether its effects switch is on (the zombie game has no music of its own).
+std::function<bool()>& effectsOn();
+
 // Set by the program: what the menu's way out does (back to the other game). Empty: no way out shown.
 std::function<void()>& onLeave();
 

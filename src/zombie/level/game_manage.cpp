@@ -8,6 +8,7 @@
 #include "zombie/core/random_entry.h"
 #include "platform/input/input.h"
 #include "platform/storage/settings_store.h"
+#include "platform/ui/ui_rect.h"
 #include "zombie/core/zombie_events.h"
 #include "zombie/core/zombie_resources.h"
 #include "zombie/core/zombie_world.h"
@@ -81,6 +82,17 @@ void gameManage::Start() {
             GameObject& entry = Engine::Get().CreateObject(nameInUI->gameObject().name, parent);
             entry.transform().SetPosition(nameInUI->transform().position());
             entry.transform().SetLocalScale(glm::vec3(1.f));
+            // One line each, under the template's place.
+            if (const UIRect* from = nameInUI->GetComponent<UIRect>()) {
+                UIRect* rect = entry.GetComponent<UIRect>();
+                if (!rect) rect = &entry.AddComponent<UIRect>();
+                rect->anchorMin = from->anchorMin;
+                rect->anchorMax = from->anchorMax;
+                rect->pivot = from->pivot;
+                rect->sizeDelta = from->sizeDelta;
+                rect->SetAnchoredPosition(from->anchoredPosition() -
+                                          glm::vec2(0, from->sizeDelta.y * static_cast<float>(i)));
+            }
             auto& text = entry.AddComponent<UIText>();
             text.fontSize = nameInUI->fontSize;
             text.color = nameInUI->color;

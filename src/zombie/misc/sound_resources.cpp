@@ -62,6 +62,7 @@ void soundResources::play(const std::string& str) {
         Log::Error("1");
         return;
     }
+    if (effectsOn && !effectsOn()) return;
     auto* source = GetComponent<AudioSource>();
     if (!source) source = &gameObject().AddComponent<AudioSource>();
     source->clip = clip;

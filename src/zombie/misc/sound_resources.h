@@ -1,5 +1,6 @@
 #pragma once
 // The level's sound player: one audio source for every sound, so a new one cuts off the last.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -9,6 +10,8 @@
 class soundResources : public Behaviour {
 public:
     std::shared_ptr<const AudioClip> clip;
+    // The program's effects switch; unset: effects on. Off: nothing plays (the clip is still chosen).
+    static inline std::function<bool()> effectsOn;
 
     void play(const std::string& str);
     int played() const { return played_; }

@@ -27,15 +27,16 @@ struct Fight {
     int level;
     uint64_t seed;
     double seconds;
-    uint64_t hash;  // the event stream's hash before the city learnt to scale
+    uint64_t hash;  // the event stream's hash (taken again when the pilot learnt to gather before it hunts
+                    // and the results became events)
 };
 
 // Whole seeded fights: conversions, kills, captures and their order, as they were.
 const Fight kFights[] = {
-    {1, 7, 120, 6189724632894398540ull},
-    {3, 7, 120, 13570344035020371267ull},
-    {5, 2, 120, 1645773665524931155ull},
-    {7, 11, 120, 2425611835509686381ull},
+    {1, 7, 120, 8244369940844512885ull},
+    {3, 7, 120, 195542572721727345ull},
+    {5, 2, 120, 10707425528269909095ull},
+    {7, 11, 120, 17999784427077850458ull},
 };
 
 CityRunResult Play(const Fight& f, bool plain, std::vector<std::string>* lines) {
