@@ -38,9 +38,10 @@ private:
     // cluster, where rings of grid cells cost the square of the distance to the nearest item. A subtree is
     // left out only when its split plane lies farther than the best found, so equal distances still meet
     // and the lower id wins as in a scan.
+    // rd: squared distance from the query to the range's region, off its per-axis parts (x, z).
     template <class Consider>
     void KdNearest(int lo, int hi, int depth, const glm::vec3& from, float maxDistSq, const float& best,
-                   Consider& consider) const;
+                   Consider& consider, float rd, glm::vec2& off) const;
     void BuildKd(int lo, int hi, int depth);
     int CellX(float x) const;
     int CellZ(float z) const;
@@ -82,28 +83,34 @@ int NearestGrid::Nearest(const glm::vec3& from, float maxDistSq, Accept&& accept
         bestPayload = it.payload;
     };
     for (const Item& it : extra_) consider(it);
-    if (!kd_.empty()) KdNearest(0, static_cast<int>(kd_.size()), 0, from, maxDistSq, best, consider);
+    glm::vec2 off(0.f);
+    if (!kd_.empty()) KdNearest(0, static_cast<int>(kd_.size()), 0, from, maxDistSq, best, consider, 0.f, off);
     return bestPayload;
 }
 
 template <class Consider>
 void NearestGrid::KdNearest(int lo, int hi, int depth, const glm::vec3& from, float maxDistSq, const float& best,
-                            Consider& consider) const {
+                            Consider& consider, float rd, glm::vec2& off) const {
     if (hi - lo <= kKdLeaf) {
         for (int i = lo; i < hi; ++i) consider(items_[static_cast<size_t>(kd_[static_cast<size_t>(i)])]);
         return;
     }
     const int mid = lo + (hi - lo) / 2;
     const Item& m = items_[static_cast<size_t>(kd_[static_cast<size_t>(mid)])];
-    const float diff = (depth % 2 == 0) ? from.x - m.pos.x : from.z - m.pos.z;
+    const int axis = depth % 2;
+    const float diff = axis == 0 ? from.x - m.pos.x : from.z - m.pos.z;
     consider(m);
     const bool left = diff < 0;
-    if (left) KdNearest(lo, mid, depth + 1, from, maxDistSq, best, consider);
-    else KdNearest(mid + 1, hi, depth + 1, from, maxDistSq, best, consider);
-    const float plane = diff * diff;  // every item beyond the split is at least this far (squared)
-    if (plane <= best && plane < maxDistSq) {
-        if (left) KdNearest(mid + 1, hi, depth + 1, from, maxDistSq, best, consider);
-        else KdNearest(lo, mid, depth + 1, from, maxDistSq, best, consider);
+    if (left) KdNearest(lo, mid, depth + 1, from, maxDistSq, best, consider, rd, off);
+    else KdNearest(mid + 1, hi, depth + 1, from, maxDistSq, best, consider, rd, off);
+    // Beyond the split the region's edge on this axis is the split itself: the lower bound grows to match.
+    const float old = off[axis];
+    const float farRd = rd - old * old + diff * diff;
+    if (farRd <= best && farRd < maxDistSq) {
+        off[axis] = diff;
+        if (left) KdNearest(mid + 1, hi, depth + 1, from, maxDistSq, best, consider, farRd, off);
+        else KdNearest(lo, mid, depth + 1, from, maxDistSq, best, consider, farRd, off);
+        off[axis] = old;
     }
 }
 

@@ -44,6 +44,7 @@ void ZombieWorld::FileNewObjects() {
 }
 
 std::vector<GameObject*> ZombieWorld::Tagged(const std::string& tag) {
+    if (plainTags_) return Engine::Get().FindGameObjectsWithTag(tag);
     FileNewObjects();
     std::vector<GameObject*> out;
     auto it = byTag_.find(tag);

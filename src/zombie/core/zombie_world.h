@@ -35,10 +35,12 @@ public:
     // seen is not noticed: the city's point tags are set when the points are made.
     std::vector<GameObject*> Tagged(const std::string& tag);
 
-    // Both searches scan every object (the benchmarks' yardstick); the answers are the same.
+    // Every search scans every object and the points come from a pass over the scene (the benchmarks'
+    // yardstick and the tests' reference); the answers are the same.
     void SetPlainScans(bool on) {
         zombies.plainScan = on;
         civilians.plainScan = on;
+        plainTags_ = on;
     }
 
     // The crowd runs on the settings for thousands (see CityCrowd); the ones before come back at unload.
@@ -48,6 +50,7 @@ public:
 
 private:
     NavCrowdSettings savedCrowd_;
+    bool plainTags_ = false;
     void FileNewObjects();
     std::map<std::string, std::vector<Ref<GameObject>>> byTag_;
     uint64_t seenUpTo_ = 0;  // highest object id filed so far
