@@ -4,7 +4,10 @@
 #include <benchmark/benchmark.h>
 
 #include <ctime>
+#include <filesystem>
+#include <string>
 
+#include "app/run_options.h"
 #include "app/save_controller.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -26,6 +29,12 @@ double CpuMs(clockid_t clock) {
 
 static void BM_StartUpToFirstGameFrame(benchmark::State& state) {
     Log::SetConsoleEnabled(false);
+    // The services write their logs into the data folder: a fresh one, as on a first start.
+    std::string dir = (std::filesystem::temp_directory_path() / "sc_bench_startup").string();
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    RunOptions::dataDir = dir;
+    Application::persistentDataPath = dir;
     double threadMs = 0, processMs = 0;
     int frames = 0, runs = 0;
     for (auto _ : state) {
@@ -73,5 +82,7 @@ static void BM_StartUpToFirstGameFrame(benchmark::State& state) {
     state.counters["process_cpu_ms"] = processMs / runs;
     state.counters["frames"] = static_cast<double>(frames) / runs;
     Log::SetConsoleEnabled(true);
+    RunOptions::dataDir.clear();
+    Application::persistentDataPath = ".";
 }
 BENCHMARK(BM_StartUpToFirstGameFrame)->Unit(benchmark::kMillisecond)->Iterations(1);
