@@ -49,6 +49,7 @@ bool SetUpCrowdedMatch(MatchRunner& runner, int followers) {
         if (t->nest) t->nest->CreateAnt(followers - (t->mainAnt ? t->mainAnt->GetAntChildCount() : 0));
     SugarGenerator* gen = SugarGenerator::Instance();
     while (gen && static_cast<int>(gen->sugars.size()) < kCubes) gen->CreateNewSugar(1);
+    if (gen) gen->ReserveBackups();
     return true;
 }
 

@@ -57,9 +57,15 @@ bool Ant::AddSugar(Sugar& sugar, bool showAnim) {
     float x = Random::Range(-kStackJitter, kStackJitter);
     float z = Random::Range(-kStackJitter, kStackJitter);
     Transform& cube = sugar.transform();
+    Transform& holder = sugarHolder ? *sugarHolder.get() : transform();
+    // The stack reaches its full height over and over: room for it once, not a regrowth per ant.
+    if (size_t cap = static_cast<size_t>(std::max(capacity(), 0)); _sugars.capacity() < cap) {
+        holder.ReserveChildren(static_cast<size_t>(holder.childCount()) + cap - _sugars.size());
+        _sugars.reserve(cap);
+    }
     // A glide still running from an earlier carrier would pull the cube off its new slot.
     Tween::KillTarget(&cube, false);
-    cube.SetParent(sugarHolder ? sugarHolder.get() : &transform(), true);
+    cube.SetParent(&holder, true);
     glm::vec3 slot(x, currentOffSet, z);
     if (showAnim)
         Tween::MoveLocal(cube, slot, kGlideSeconds);

@@ -1,9 +1,17 @@
 #include "sound/synth_library.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
 
+#include <unistd.h>
 
 #include "platform/audio/synth.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
 
 namespace {
 
@@ -117,17 +125,94 @@ constexpr Entry kEntries[] = {
 };
 constexpr size_t kCount = sizeof(kEntries) / sizeof(kEntries[0]);
 
-// All five at once, the first time any is asked for.
+// A cache file: this header, then the samples as 32-bit floats. Raise kMake whenever a sound's
+// recipe changes, so that files of the old recipe are made again.
+constexpr char kMagic[8] = {'S', 'C', 'S', 'Y', 'N', 'T', 'H', '1'};
+constexpr uint32_t kMake = 1;
+struct CacheHeader {
+    char magic[8];
+    uint32_t make;
+    uint32_t rate;
+    uint64_t count;
+    uint64_t checksum;
+};
+
+uint64_t Checksum(const std::vector<float>& samples) {
+    uint64_t h = 1469598103934665603ull;  // FNV-1a over the bytes
+    const auto* p = reinterpret_cast<const unsigned char*>(samples.data());
+    for (size_t i = 0, n = samples.size() * sizeof(float); i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    return h;
+}
+
+bool ReadCache(const std::filesystem::path& file, std::vector<float>& out) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    CacheHeader h{};
+    if (!in.read(reinterpret_cast<char*>(&h), sizeof h)) return false;
+    constexpr uint64_t kMaxSamples = 64ull << 20;  // far beyond any sound here: a damaged count
+    if (std::memcmp(h.magic, kMagic, sizeof kMagic) != 0 || h.make != kMake ||
+        h.rate != static_cast<uint32_t>(Synth::kRate) || h.count > kMaxSamples)
+        return false;
+    std::vector<float> samples(static_cast<size_t>(h.count));
+    if (!in.read(reinterpret_cast<char*>(samples.data()), static_cast<std::streamsize>(samples.size() * sizeof(float))))
+        return false;
+    if (in.peek() != std::char_traits<char>::eof() || Checksum(samples) != h.checksum) return false;
+    out = std::move(samples);
+    return true;
+}
+
+void WriteCache(const std::filesystem::path& file, const std::vector<float>& samples) {
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    // Written beside it and renamed over it, so that a reader never meets half a file.
+    std::filesystem::path part = file;
+    part += fmt::format(".{}.part", static_cast<long>(::getpid()));  // two programs at once write apart
+    {
+        std::ofstream out(part, std::ios::binary | std::ios::trunc);
+        CacheHeader h{};
+        std::memcpy(h.magic, kMagic, sizeof kMagic);
+        h.make = kMake;
+        h.rate = static_cast<uint32_t>(Synth::kRate);
+        h.count = samples.size();
+        h.checksum = Checksum(samples);
+        out.write(reinterpret_cast<const char*>(&h), sizeof h);
+        out.write(reinterpret_cast<const char*>(samples.data()), static_cast<std::streamsize>(samples.size() * sizeof(float)));
+        if (!out.flush()) {
+            out.close();
+            std::filesystem::remove(part, ec);
+            return;
+        }
+    }
+    std::filesystem::rename(part, file, ec);
+    if (ec) std::filesystem::remove(part, ec);
+}
+
+// All five at once, the first time any is asked for, from the data folder's cache where it has them.
 const std::array<std::shared_ptr<const AudioClip>, kCount>& Clips() {
     static const std::array<std::shared_ptr<const AudioClip>, kCount> clips = [] {
         std::array<std::shared_ptr<const AudioClip>, kCount> c;
-        for (size_t i = 0; i < kCount; ++i) c[i] = AudioClip::CreateLater(kEntries[i].name, kEntries[i].make);
+        const std::string folder = Application::persistentDataPath;
+        for (size_t i = 0; i < kCount; ++i) {
+            const Entry e = kEntries[i];
+            c[i] = AudioClip::CreateLater(e.name, [folder, e] { return SynthLibrary::CachedSamples(folder, e.name, e.make); });
+        }
         return c;
     }();
     return clips;
 }
 
 }  // namespace
+
+std::vector<float> SynthLibrary::CachedSamples(const std::string& folder, std::string_view name,
+                                               std::vector<float> (*make)()) {
+    if (folder.empty()) return make();
+    std::filesystem::path file = std::filesystem::path(folder) / "sounds" / (std::string(name) + ".pcm");
+    std::vector<float> samples;
+    if (ReadCache(file, samples)) return samples;
+    samples = make();
+    WriteCache(file, samples);
+    return samples;
+}
 
 std::shared_ptr<const AudioClip> SynthLibrary::Get(std::string_view name) {
     for (size_t i = 0; i < kCount; ++i)

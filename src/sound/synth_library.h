@@ -2,6 +2,7 @@
 // The game's synthesised sounds, shared: "click", "level_up", "win", "lose" and "tune" (a looping
 // major-key melody over a bass line). The first call sets all five going on threads of their own, so
 // start-up does not wait for them; a source asked to play one before it is ready starts once it is.
+// Once made they are kept in the data folder, so later starts read them instead of making them.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,6 +23,12 @@ public:
     static std::shared_ptr<const AudioClip> Win();
     static std::shared_ptr<const AudioClip> Lose();
     static std::shared_ptr<const AudioClip> Tune();
+
+    // The samples of one sound from the cache file in `folder` ("sounds/NAME.pcm"), made by `make`
+    // and written there when the file is missing, of another make or damaged. An empty folder, or
+    // one that cannot be written, only means the sound is made every time.
+    static std::vector<float> CachedSamples(const std::string& folder, std::string_view name,
+                                            std::vector<float> (*make)());
 
     static constexpr float kTuneBpm = 112.f;
     static constexpr int kTuneBars = 8;

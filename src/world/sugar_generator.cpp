@@ -7,6 +7,8 @@
 #include "platform/pool/pool.h"
 #include "world/sugar.h"
 
+#include <map>
+
 std::string SugarGenerator::PrefabName(int size) { return fmt::format("Sugar{}", size); }
 
 void SugarGenerator::GenSugar() {
@@ -14,6 +16,28 @@ void SugarGenerator::GenSugar() {
     MatchGate* match = MatchGate::Current();
     int teamCount = match ? static_cast<int>(match->Teams().size()) : 0;
     for (int i = 0; i < kSugarPerTeam * teamCount; ++i) CreateNewSugar(1);
+    ReserveBackups();
+}
+
+void SugarGenerator::ReserveBackups() {
+    std::map<int, int> needed;  // cube size -> field cubes without a replacement yet
+    for (const auto& ref : sugars)
+        if (Sugar* s = ref.get(); s && !dictBackUpSugar.count(s)) ++needed[s->score];
+    for (auto [size, count] : needed) {
+        std::string name = PrefabName(size);
+        if (!Pool::Get().HasTemplate(name)) continue;
+        int spare = count - Pool::Get().CountIdle(name);
+        Pool::Get().Prewarm(name, spare, [](GameObject& go) {
+            if (Sugar* s = go.GetComponent<Sugar>()) s->GetRigidBody();
+        });
+    }
+    // Room for a replacement of every field cube: buckets now, and nodes made once and freed into
+    // the map's pool (stand-in keys, never read), so that the passes in play insert without allocating.
+    size_t room = sugars.size() > dictBackUpSugar.size() ? sugars.size() - dictBackUpSugar.size() : 0;
+    dictBackUpSugar.reserve(sugars.size());
+    std::vector<char> standIns(room);
+    for (char& c : standIns) dictBackUpSugar.emplace(reinterpret_cast<const Sugar*>(&c), Ref<Sugar>());
+    for (char& c : standIns) dictBackUpSugar.erase(reinterpret_cast<const Sugar*>(&c));
 }
 
 Sugar* SugarGenerator::SpawnSugar(int size) {

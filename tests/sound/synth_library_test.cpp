@@ -3,6 +3,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <utility>
+
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -32,4 +38,52 @@ TEST(SynthLibrary, HoldsTheFiveGameSoundsCleanAndReady) {
     EXPECT_NEAR(tune->length(), bars, 1e-3f);
     const auto& s = tune->samples();
     EXPECT_LT(std::fabs(s.back() - s.front()), 0.05f) << "the loop point does not jump";
+}
+
+namespace {
+int g_makes = 0;
+std::vector<float> MakeRamp() {
+    ++g_makes;
+    std::vector<float> v(1000);
+    for (size_t i = 0; i < v.size(); ++i) v[i] = static_cast<float>(i) / 1000.f;
+    return v;
+}
+}  // namespace
+
+// Made once, then read back from the data folder; a damaged or foreign file is made again and replaced.
+TEST(SynthLibrary, CachedSoundsAreReadBackAndADamagedFileIsMadeAgain) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("sc_synth_cache_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    const std::vector<float> want = [] { int keep = g_makes; auto v = MakeRamp(); g_makes = keep; return v; }();
+    g_makes = 0;
+
+    EXPECT_EQ(SynthLibrary::CachedSamples(dir.string(), "ramp", MakeRamp), want);
+    EXPECT_EQ(g_makes, 1);
+    fs::path file = dir / "sounds" / "ramp.pcm";
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_EQ(SynthLibrary::CachedSamples(dir.string(), "ramp", MakeRamp), want);
+    EXPECT_EQ(g_makes, 1) << "the second start reads the file";
+
+    const std::vector<std::pair<const char*, std::function<void()>>> damages = {
+        {"one sample flipped", [&] { std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary); f.seekp(100); f.put('\x7f'); }},
+        {"cut short", [&] { fs::resize_file(file, fs::file_size(file) - 8); }},
+        {"not a sound file", [&] { std::ofstream(file, std::ios::binary | std::ios::trunc) << "hello"; }},
+        {"empty", [&] { std::ofstream(file, std::ios::binary | std::ios::trunc); }},
+    };
+    for (const auto& [what, damage] : damages) {
+        damage();
+        g_makes = 0;
+        EXPECT_EQ(SynthLibrary::CachedSamples(dir.string(), "ramp", MakeRamp), want) << what;
+        EXPECT_EQ(g_makes, 1) << what;
+        EXPECT_EQ(SynthLibrary::CachedSamples(dir.string(), "ramp", MakeRamp), want) << what;
+        EXPECT_EQ(g_makes, 1) << what << ": the file was replaced by a good one";
+    }
+    fs::remove_all(dir);
+
+    // No folder, or one that cannot be made: the sound is still made.
+    g_makes = 0;
+    EXPECT_EQ(SynthLibrary::CachedSamples("", "ramp", MakeRamp), want);
+    EXPECT_EQ(SynthLibrary::CachedSamples("/proc/no_such_folder", "ramp", MakeRamp), want);
+    EXPECT_EQ(g_makes, 2);
 }

@@ -3,6 +3,74 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 
+namespace frame_recycler {
+namespace {
+constexpr std::size_t kGranule = 64;
+constexpr std::size_t kClasses = 32;  // blocks up to 2 KiB are kept; larger ones go straight back
+
+struct FreeBlock {
+    FreeBlock* next;
+};
+
+// Trivially destructible, so a frame freed during the thread's teardown still finds valid lists.
+struct Lists {
+    FreeBlock* head[kClasses];
+    bool closed;
+};
+thread_local Lists tLists{};
+
+// Gives the kept blocks back when the thread ends; later frees go straight to the allocator.
+struct Drain {
+    ~Drain() {
+        tLists.closed = true;
+        for (FreeBlock*& h : tLists.head)
+            while (h) {
+                FreeBlock* n = h->next;
+                ::operator delete(static_cast<void*>(h));
+                h = n;
+            }
+    }
+};
+
+Lists& ThreadLists() {
+    thread_local Drain drain;
+    return tLists;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kRecycle = false;  // let the sanitizer see every frame's lifetime
+#else
+constexpr bool kRecycle = true;
+#endif
+
+std::size_t ClassOf(std::size_t size) { return (size + kGranule - 1) / kGranule - 1; }
+}  // namespace
+
+void* Allocate(std::size_t size) {
+    std::size_t c = ClassOf(size);
+    if (!kRecycle || c >= kClasses) return ::operator new(size);
+    FreeBlock*& head = ThreadLists().head[c];
+    if (FreeBlock* b = head) {
+        head = b->next;
+        return b;
+    }
+    return ::operator new((c + 1) * kGranule);
+}
+
+void Free(void* p, std::size_t size) noexcept {
+    if (!p) return;
+    std::size_t c = ClassOf(size);
+    if (!kRecycle || c >= kClasses || tLists.closed) {
+        ::operator delete(p);
+        return;
+    }
+    auto* b = static_cast<FreeBlock*>(p);
+    FreeBlock*& head = ThreadLists().head[c];
+    b->next = head;
+    head = b;
+}
+}  // namespace frame_recycler
+
 namespace {
 struct ChildAwaiter {
     bool ready;

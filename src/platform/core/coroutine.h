@@ -3,10 +3,18 @@
 //   Coroutine Blink() { while (true) { co_await WaitForSeconds(0.5f); ... } }
 //   StartCoroutine(Blink());
 #include <coroutine>
+#include <cstddef>
 #include <functional>
 #include <memory>
 
 #include "platform/core/object.h"
+
+// Coroutine frames and their records come and go every few frames; freed blocks are kept per size
+// class (per thread) and handed out again, so routines started in play reach no heap allocator.
+namespace frame_recycler {
+void* Allocate(std::size_t size);
+void Free(void* p, std::size_t size) noexcept;
+}  // namespace frame_recycler
 
 struct NextFrame {};
 struct WaitForSeconds { float seconds; };          // scaled time: stops while paused
@@ -28,6 +36,9 @@ public:
         std::function<bool()> predicate;
         Handle child;  // nested routine this one waits for (owned)
         bool failed = false;
+
+        static void* operator new(std::size_t size) { return frame_recycler::Allocate(size); }
+        static void operator delete(void* p, std::size_t size) noexcept { frame_recycler::Free(p, size); }
 
         Coroutine get_return_object() { return Coroutine(Handle::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
@@ -68,4 +79,6 @@ struct CoroutineRecord {
     Ref<Behaviour> owner;
     bool stopped = false;
     ~CoroutineRecord();
+    static void* operator new(std::size_t size) { return frame_recycler::Allocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { frame_recycler::Free(p, size); }
 };

@@ -77,6 +77,8 @@ public:
     int childCount() const { return static_cast<int>(children_.size()); }
     Transform* GetChild(int i) const { return children_.at(static_cast<size_t>(i)); }
     const std::vector<Transform*>& children() const { return children_; }
+    // Room for n children, for a parent whose children come and go every few frames.
+    void ReserveChildren(size_t n) { children_.reserve(n); }
     Transform* Find(const std::string& childName) const;  // direct child by name
     int GetSiblingIndex() const;
     void SetSiblingIndex(int index);

@@ -43,6 +43,35 @@ GameObject& Pool::Spawn(const std::string& templateName, const glm::vec3& pos, c
     return *go;
 }
 
+void Pool::Prewarm(const std::string& templateName, int count, const std::function<void(GameObject&)>& prepare) {
+    if (count <= 0) return;
+    auto it = templates_.find(templateName);
+    if (it == templates_.end()) {
+        Log::Error("pool: no template named '{}'", templateName);
+        return;
+    }
+    if (!root_) {
+        GameObject& r = Engine::Get().CreateObject("[Pool]");
+        r.SetActive(false);
+        root_.Reset(&r);
+    }
+    auto& entry = entries_[templateName];
+    std::vector<Ref<GameObject>> built;
+    built.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        GameObject& go = it->second.build();
+        go.SetActive(false);
+        go.transform().SetParent(&root_->transform(), false);
+        ++entry.created;
+        owner_[&go] = templateName;
+        if (prepare) prepare(go);
+        built.emplace_back(&go);
+    }
+    // Spawn takes from the back: the first built goes out first, despawned instances before them all.
+    entry.idle.reserve(entry.idle.size() + built.size());
+    entry.idle.insert(entry.idle.begin(), built.rbegin(), built.rend());
+}
+
 bool Pool::IsSpawned(const GameObject& go) const {
     auto it = owner_.find(&go);
     return it != owner_.end() && go.activeSelf();

@@ -37,6 +37,10 @@ public:
     // Deactivates it and keeps it for the next Spawn of its template; objects not from the pool are destroyed.
     void Despawn(GameObject& go);
     void DespawnAll();
+    // Builds `count` idle instances ahead of need (inactive, in the pool); Spawn hands them out in the
+    // order they were built, after any despawned ones, as if each had been built when first asked for.
+    // `prepare` may finish each one (e.g. add a component it would otherwise add on first use).
+    void Prewarm(const std::string& templateName, int count, const std::function<void(GameObject&)>& prepare = {});
     bool IsSpawned(const GameObject& go) const;
 
     int CountSpawned(const std::string& templateName) const;

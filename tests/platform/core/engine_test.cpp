@@ -255,6 +255,39 @@ TEST(Pool, DespawnedInstancesAreReused) {
     EXPECT_EQ(Pool::Get().CountSpawned("cube"), 1);
 }
 
+// Built ahead, they come out as if each had been built when first asked for: despawned ones first,
+// then in the order they were built, and nothing more is built until they are all out.
+TEST(Pool, PrewarmedInstancesWaitInactiveAndComeOutInBuildOrder) {
+    TestWorld world;
+    int built = 0;
+    Pool::Get().RegisterTemplate({"cube", [&]() -> GameObject& {
+                                      ++built;
+                                      auto& go = Engine::Get().CreateObject("cube");
+                                      go.AddComponent<Recorder>().tag = "cube";
+                                      return go;
+                                  }});
+    GameObject& early = Pool::Get().Spawn("cube");
+    Pool::Get().Despawn(early);
+    std::vector<GameObject*> prepared;
+    Pool::Get().Prewarm("cube", 3, [&](GameObject& go) { prepared.push_back(&go); });
+    ASSERT_EQ(prepared.size(), 3u);
+    EXPECT_EQ(built, 4);
+    EXPECT_EQ(Pool::Get().CountIdle("cube"), 4);
+    EXPECT_EQ(Pool::Get().CountSpawned("cube"), 0);
+    for (GameObject* go : prepared) EXPECT_FALSE(go->activeInHierarchy());
+    EXPECT_EQ(&Pool::Get().Spawn("cube"), &early);
+    for (GameObject* go : prepared) {
+        GameObject& out = Pool::Get().Spawn("cube");
+        EXPECT_EQ(&out, go);
+        EXPECT_TRUE(out.activeInHierarchy());
+    }
+    EXPECT_EQ(built, 4);
+    Pool::Get().Spawn("cube");
+    EXPECT_EQ(built, 5);
+    Pool::Get().Prewarm("no such template", 2);
+    EXPECT_EQ(world.log.Count("no template named"), 1);
+}
+
 TEST(Scenes, LoadHaltsAtNinetyUntilAllowedAndKeepsSurvivors) {
     TestWorld world;
     std::atomic<bool> release{false};
