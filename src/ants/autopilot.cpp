@@ -229,7 +229,10 @@ void Autopilot::FixedUpdate() {
     }
     if (retargetCounter_ <= 0.f || targetGone || reacted) {
         retargetCounter_ = retargetSeconds;
-        Decide(pos, reacted);
+        // The next cube after one taken may have been in sight already and planned: no new reaction.
+        bool planned = targetGone && targetSugar_ && pendingTime_ < 0.f && !profile.reactsAtOnce() &&
+                       random_.value() < profile.planAhead;
+        Decide(pos, reacted || planned);
     }
     if (!headingHome_ && targetSugar_) destination_ = targetSugar_->transform().position();
 

@@ -64,7 +64,7 @@ std::optional<std::vector<PlayerProfile>> ReadPlayerProfiles(const std::string& 
         PlayerProfile p;
         if (!r.Object(e, f,
                       {"name", "view", "viewMargin", "reactionSeconds", "steerNoiseDegrees", "steerNoiseSeconds",
-                       "turnDegreesPerSecond", "chooseAmong", "stickChance", "deliverShare"}))
+                       "turnDegreesPerSecond", "chooseAmong", "stickChance", "planAhead", "deliverShare"}))
             continue;
         double d = 0;
         r.String(e, f, "name", p.name, true, 32);
@@ -91,6 +91,7 @@ std::optional<std::vector<PlayerProfile>> ReadPlayerProfiles(const std::string& 
             p.turnDegreesPerSecond = static_cast<float>(d);
         r.Int(e, f, "chooseAmong", p.chooseAmong, 1, 10, false);
         if (d = p.stickChance; r.Number(e, f, "stickChance", d, 0.0, 1.0, false)) p.stickChance = static_cast<float>(d);
+        if (d = p.planAhead; r.Number(e, f, "planAhead", d, 0.0, 1.0, false)) p.planAhead = static_cast<float>(d);
         if (d = p.deliverShare; r.Number(e, f, "deliverShare", d, 0.05, 1.0, false))
             p.deliverShare = static_cast<float>(d);
         if (std::any_of(out.begin(), out.end(), [&](const PlayerProfile& o) { return o.name == p.name; }))

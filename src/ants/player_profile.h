@@ -24,6 +24,7 @@ struct PlayerProfile {
     float turnDegreesPerSecond = 0.f;  // 0: the joystick turns at once
     int chooseAmong = 1;            // picks at random among the few best cubes
     float stickChance = 0.f;        // chance to keep a reachable target when a better one shows
+    float planAhead = 1.f;          // chance that the next cube after one taken is chosen already (no reaction)
     float deliverShare = 0.8f;      // heads home once the team carries this share of its capacity
 
     // The plain autopilot: the old behaviour, draw for draw.
