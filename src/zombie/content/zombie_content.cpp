@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/ui/ui_types.h"
 #include "platform/core/content_dir.h"
 #include "platform/core/log.h"
 #include "zombie/misc/sound_resources.h"
@@ -126,12 +127,10 @@ public:
     bool ColorValue(const json& v, const std::string& field, glm::vec4& out) {
         if (!v.is_string()) return Fail(field, "must be a colour string \"#RRGGBB\"");
         const std::string s = v.get<std::string>();
-        if ((s.size() != 7 && s.size() != 9) || s[0] != '#' ||
-            s.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos)
+        glm::vec4 parsed;
+        if ((s.size() != 7 && s.size() != 9) || s[0] != '#' || !ParseHexColor(s, parsed))
             return Fail(field, "must be a colour \"#RRGGBB\" or \"#RRGGBBAA\" (is \"" + s + "\")");
-        unsigned c[4] = {0, 0, 0, 255};
-        for (size_t i = 0; i * 2 + 1 < s.size(); ++i) c[i] = static_cast<unsigned>(std::stoul(s.substr(1 + 2 * i, 2), nullptr, 16));
-        out = glm::vec4(c[0], c[1], c[2], c[3]) / 255.f;
+        out = parsed;
         return true;
     }
     const std::string& file() const { return file_; }
