@@ -62,7 +62,7 @@ std::string Script(const std::string& file) { return ScriptPath(file).string(); 
 // frames every half second over that span catch its one-second banner and the result after it, wherever
 // a change of the game moves the end.
 constexpr int kLossSeed = 1;
-constexpr int kLossFrames = 281;
+constexpr int kLossFrames = 181;  // 150 s to 240 s: the bots complete at about 216 s
 double LossFrameTime(int i) { return 150.0 + 0.5 * i; }
 std::string LossFrame(int i) {
     char name[32];
