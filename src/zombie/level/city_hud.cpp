@@ -1,3 +1,4 @@
+#include "zombie/look/zombie_palette.h"
 #include "zombie/level/city_hud.h"
 
 #include "platform/core/engine.h"
@@ -6,13 +7,8 @@
 #include "zombie/level/game_manage.h"
 
 namespace {
-const Color kPanel{0.08f, 0.1f, 0.09f, 0.78f};
+using namespace ZombiePalette;
 const Color kDim{0, 0, 0, 0.55f};
-const Color kGreen = HexColor("#009E73");
-const Color kOrange = HexColor("#E69F00");
-const Color kBlue = HexColor("#56B4E9");
-const Color kRed = HexColor("#D55E00");
-const Color kGold = HexColor("#F0E442");
 const Color kLock{0, 0, 0, 0.62f};
 
 UIText& Text(Transform& parent, const std::string& name, const std::string& text, float size, glm::vec2 anchor,

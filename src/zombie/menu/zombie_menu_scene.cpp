@@ -1,3 +1,4 @@
+#include "zombie/look/zombie_palette.h"
 #include "zombie/menu/zombie_menu_scene.h"
 
 #include <memory>
@@ -21,13 +22,8 @@
 namespace {
 constexpr float kStageSize = 16.f;   // the walkable square
 constexpr float kGroundSize = 40.f;  // the ground drawn, reaching past the top of the screen
-const Color kPanel{0.08f, 0.1f, 0.09f, 0.78f};
+using namespace ZombiePalette;
 const Color kDim{0, 0, 0, 0.6f};
-const Color kGreen = HexColor("#009E73");
-const Color kOrange = HexColor("#E69F00");
-const Color kBlue = HexColor("#56B4E9");
-const Color kRed = HexColor("#D55E00");
-const Color kGold = HexColor("#F0E442");
 const Color kBarBack{1, 1, 1, 0.18f};
 
 // The stage's navmesh, baked once on the first load's worker.
