@@ -45,7 +45,8 @@ install(FILES ${SC_PACKAGING_DIR}/copyright ${SC_PACKAGING_OUT}/changelog.gz
   DESTINATION ${SC_INSTALL_DOCDIR})
 
 # The Debian package. Library dependencies come from what the program links (dpkg-shlibdeps); the UI's
-# fonts are no linked library, so their package is named here.
+# fonts (DejaVu, and Droid Sans Fallback for the full-width marks) are no linked library, so their
+# packages are named here.
 set(SC_PACKAGE_MAINTAINER "Sugar Colony developers <maintainers@sugarcolony.example>"
   CACHE STRING "Maintainer field of the Debian package")
 set(CPACK_GENERATOR DEB)
@@ -63,7 +64,7 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${SC_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-dejavu-core)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, fonts-droid-fallback")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

@@ -1,6 +1,7 @@
 #include "platform/render/font_files.h"
 
 #include <fstream>
+#include <iterator>
 
 #if SC_FONTCONFIG
 #include <fontconfig/fontconfig.h>
@@ -59,9 +60,55 @@ std::string FontFiles::Match(std::string_view family, bool bold, std::string* er
         Log::Warning("[FontFiles] {} is not installed; the {} face is {} ({})", familyText, FaceName(bold), found, file);
     return file;
 }
+
+std::string FontFiles::MatchCovering(std::string_view family, std::span<const char32_t> codepoints,
+                                     std::string* error) {
+    auto fail = [&](std::string why) {
+        if (error) *error = std::move(why);
+        return std::string();
+    };
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (!config) return fail("fontconfig cannot load its configuration");
+    FcCharSet* wanted = FcCharSetCreate();
+    for (char32_t c : codepoints) FcCharSetAddChar(wanted, static_cast<FcChar32>(c));
+    // Coverage ranks above the family in fontconfig's match, so a family without the marks loses to
+    // any face that has them; the result's own character set is still checked below.
+    FcPattern* pattern = FcPatternCreate();
+    const std::string familyText(family);
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(familyText.c_str()));
+    FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
+    FcPatternAddString(pattern, FC_FONTFORMAT, reinterpret_cast<const FcChar8*>("TrueType"));
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(config, pattern, &result);
+    std::string file, format;
+    bool covers = false;
+    if (match) {
+        FcChar8* s = nullptr;
+        if (FcPatternGetString(match, FC_FILE, 0, &s) == FcResultMatch) file = reinterpret_cast<const char*>(s);
+        if (FcPatternGetString(match, FC_FONTFORMAT, 0, &s) == FcResultMatch) format = reinterpret_cast<const char*>(s);
+        FcCharSet* has = nullptr;
+        if (FcPatternGetCharSet(match, FC_CHARSET, 0, &has) == FcResultMatch && has)
+            covers = FcCharSetIsSubset(wanted, has) == FcTrue;
+        FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pattern);
+    FcCharSetDestroy(wanted);
+    FcConfigDestroy(config);
+    if (file.empty() || format != "TrueType" || !covers || !Readable(file))
+        return fail(fmt::format("fontconfig has no TrueType font with the full-width marks (Debian: install {})",
+                                "fonts-droid-fallback"));
+    return file;
+}
 #else
 std::string FontFiles::Match(std::string_view family, bool bold, std::string* error) {
     if (error) *error = fmt::format("this build has no fontconfig to find {} {}", family, FaceName(bold));
+    return {};
+}
+
+std::string FontFiles::MatchCovering(std::string_view family, std::span<const char32_t>, std::string* error) {
+    if (error) *error = fmt::format("this build has no fontconfig to find {}", family);
     return {};
 }
 #endif
@@ -83,6 +130,16 @@ FontFiles FontFiles::Find(const fs::path& shippedDir) {
             return files;
         }
     }
+    if (!shippedDir.empty() && Readable(shippedDir / kFallbackFile)) {
+        files.fallback = (shippedDir / kFallbackFile).string();
+        return files;
+    }
+    char32_t wanted[std::size(kFallbackGlyphs)];
+    for (size_t i = 0; i < std::size(kFallbackGlyphs); ++i) wanted[i] = kFallbackGlyphs[i].codepoint;
+    std::string why;
+    files.fallback = MatchCovering(kFallbackFamily, wanted, &why);
+    if (files.fallback.empty())
+        Log::Warning("[FontFiles] {}; those marks are drawn as their plain characters", why);
     return files;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <iterator>
 
 #include "platform/core/engine.h"
 #include "platform/input/joystick.h"
@@ -37,10 +38,24 @@ const ImWchar kGlyphRanges[] = {
     0x2605, 0x2606, 0x2665, 0x2665, 0x2713, 0x2713, 0x2717, 0x2717,  // stars, heart, check, cross
     0,
 };
+
+// The fallback face's glyphs, as an ImGui range list.
+struct FallbackRanges {
+    ImWchar list[2 * std::size(FontFiles::kFallbackGlyphs) + 1] = {};
+    FallbackRanges() {
+        size_t n = 0;
+        for (const auto& g : FontFiles::kFallbackGlyphs) {
+            list[n++] = static_cast<ImWchar>(g.codepoint);
+            list[n++] = static_cast<ImWchar>(g.codepoint);
+        }
+    }
+};
 }  // namespace
 
-bool FontSet::Load(ImFontAtlas& atlas, std::string* error) {
-    const FontFiles files = FontFiles::Find();
+bool FontSet::Load(ImFontAtlas& atlas, std::string* error) { return Load(atlas, FontFiles::Find(), error); }
+
+bool FontSet::Load(ImFontAtlas& atlas, const FontFiles& files, std::string* error) {
+    static const FallbackRanges fallbackRanges;
     if (!files) {
         if (error) *error = files.error;
         return false;
@@ -50,14 +65,27 @@ bool FontSet::Load(ImFontAtlas& atlas, std::string* error) {
         cfg.OversampleH = i == 0 ? 2 : 1;  // small text needs the sub-pixel help, large text does not
         cfg.OversampleV = 1;
         cfg.PixelSnapH = false;
-        regular_[i] = atlas.AddFontFromFileTTF(files.regular.c_str(), sizes_[i], &cfg, kGlyphRanges);
-        bold_[i] = atlas.AddFontFromFileTTF(files.bold.c_str(), sizes_[i], &cfg, kGlyphRanges);
-        if (!regular_[i] || !bold_[i]) {
-            if (error) *error = "cannot read the font " + (regular_[i] ? files.bold : files.regular);
-            return false;
+        ImFontConfig merge = cfg;
+        merge.MergeMode = true;  // into the face added just before
+        for (bool bold : {false, true}) {
+            ImFont*& font = bold ? bold_[i] : regular_[i];
+            const std::string& file = bold ? files.bold : files.regular;
+            font = atlas.AddFontFromFileTTF(file.c_str(), sizes_[i], &cfg, kGlyphRanges);
+            if (!font) {
+                if (error) *error = "cannot read the font " + file;
+                return false;
+            }
+            if (!files.fallback.empty())
+                atlas.AddFontFromFileTTF(files.fallback.c_str(), sizes_[i], &merge, fallbackRanges.list);
         }
     }
-    return atlas.Build();
+    if (!atlas.Build()) return false;
+    // A mark the atlas did not get is drawn as its plain twin rather than as the missing-glyph box.
+    for (ImFont* font : atlas.Fonts)
+        for (const auto& g : FontFiles::kFallbackGlyphs)
+            if (!font->FindGlyphNoFallback(static_cast<ImWchar>(g.codepoint)))
+                font->AddRemapChar(static_cast<ImWchar>(g.codepoint), static_cast<ImWchar>(g.plain), true);
+    return true;
 }
 
 ImFont* FontSet::Pick(float pixels, bool bold) const {

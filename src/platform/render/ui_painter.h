@@ -12,10 +12,14 @@
 #include "platform/ui/rich_text.h"
 #include "platform/ui/ui_system.h"
 
+struct FontFiles;
+
 class FontSet {
 public:
-    // Adds the regular and bold faces at their base sizes; false when a font file cannot be read.
+    // Adds the regular and bold faces at their base sizes, each with the fallback face's marks merged in
+    // (their plain twins stand in without one); false when a font file cannot be read.
     bool Load(ImFontAtlas& atlas, std::string* error);
+    bool Load(ImFontAtlas& atlas, const FontFiles& files, std::string* error);
     ImFont* Pick(float pixels, bool bold) const;
     ImFont* regular() const { return regular_[1]; }
 

@@ -73,3 +73,25 @@ TEST(FontFiles, FontconfigFindsTheInstalledFamilyAtEachWeight) {
     EXPECT_EQ(fs::path(regular).filename(), FontFiles::kRegularFile);
     EXPECT_EQ(fs::path(bold).filename(), FontFiles::kBoldFile);
 }
+
+// The full-width marks come from a face that has them: a shipped one first, else fontconfig's, and with
+// neither the UI still finds both of its faces (a missing fallback is a warning, not an error).
+TEST(FontFiles, TheFallbackFaceIsShippedOrFoundAndNeverRequired) {
+    ScratchFolder shipped;
+    std::ofstream(shipped.path / FontFiles::kFallbackFile) << "not really a font";
+    FontFiles withShipped = FontFiles::Find(shipped.path);
+    ASSERT_TRUE(withShipped) << withShipped.error;
+    EXPECT_EQ(withShipped.fallback, (shipped.path / FontFiles::kFallbackFile).string());
+
+    ScratchFolder empty;
+    FontFiles found = FontFiles::Find(empty.path);
+    ASSERT_TRUE(found) << found.error;
+    std::string why;
+    char32_t marks[] = {U'\uFF01'};
+    const std::string covering = FontFiles::MatchCovering(FontFiles::kFallbackFamily, marks, &why);
+    EXPECT_EQ(found.fallback, covering);
+    if (covering.empty()) GTEST_SKIP() << "no installed face has U+FF01 (Debian: fonts-droid-fallback): " << why;
+    EXPECT_TRUE(ReadableFile(covering)) << covering;
+    // DejaVu lacks the mark, so whatever fontconfig picks is not the main face.
+    EXPECT_NE(fs::path(covering).filename(), FontFiles::kRegularFile);
+}
