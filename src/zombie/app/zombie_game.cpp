@@ -58,6 +58,13 @@ bool Press(const std::string& name) {
     return true;
 }
 constexpr double kThinkSeconds = 0.6;  // a person's pause between two presses
+
+// In play: add, then heal, each as soon as its cool-down is over. True when a button was pressed.
+bool PressReadyButtons(const gameManage& gm) {
+    if (gm.won || gm.loseCount > 0) return false;
+    if (gm.btnAddZombieDO && Press("btnAddZombie")) return true;
+    return gm.btnRecoverDO && Press("btnRecover");
+}
 }  // namespace
 
 void Autoplay::Frame() {
@@ -131,8 +138,7 @@ void Autoplay::City() {
     }
     if (gm->won || gm->loseCount > 0) return;
     nextPress_ = Time::timeAsDouble + 0.25;
-    if (gm->btnAddZombieDO && Press("btnAddZombie")) return;
-    if (gm->btnRecoverDO && Press("btnRecover")) return;
+    PressReadyButtons(*gm);
 }
 
 TournamentResult PlayTournament(const TournamentOptions& o) {
@@ -151,6 +157,14 @@ TournamentResult PlayTournament(const TournamentOptions& o) {
         CityRunOptions run;
         run.seed = o.seed + static_cast<uint64_t>(i);
         run.maxSeconds = o.maxSeconds;
+        // The autopilot's thumb on heal and add, as in the window: the level's own buttons, pressed when ready.
+        run.hud = true;
+        double nextPress = 0;
+        run.onFrame = [&nextPress] {
+            if (Time::timeAsDouble < nextPress) return;
+            nextPress = Time::timeAsDouble + 0.25;
+            if (gameManage* gm = Engine::Get().FindObjectOfType<gameManage>()) PressReadyButtons(*gm);
+        };
         CityRunResult res = RunCityHeadless(content, run);
         ++r.levels;
         if (res.won) ++r.wins;

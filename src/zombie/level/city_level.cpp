@@ -155,6 +155,7 @@ CityRunResult RunCityHeadless(std::shared_ptr<const ZombieContent> content, cons
     EventStream::ResetHash();
     EventStream::Scene("game");
     CityObjects objs = BuildCityObjects(*content);
+    if (o.hud) BuildCityHud(*objs.manage);
     if (o.pilot) {
         auto& pilot = Engine::Get().CreateObject("CityPilot").AddComponent<CityPilot>();
         pilot.leader.Reset(objs.leader);

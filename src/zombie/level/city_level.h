@@ -36,6 +36,7 @@ struct CityRunOptions {
     double maxSeconds = 600;  // game seconds
     bool untilEnd = true;     // stop once the level is won or lost
     bool pilot = true;        // the player's leader is steered by a CityPilot; else it stands still
+    bool hud = false;         // the level's canvas and buttons are built, as in the window
     std::function<void()> onFrame;  // called after every frame (tests check invariants here)
 };
 struct CityRunResult {
