@@ -3,6 +3,7 @@
 #include "platform/core/engine.h"
 #include "platform/ui/camera.h"
 #include "platform/ui/model.h"
+#include "platform/ui/particle_system.h"
 #include "zombie/horde/zombie.h"
 
 namespace {
@@ -125,7 +126,79 @@ std::string MarkerModel() {
     return n;
 }
 
+std::string CaptureMarkerModel() {
+    const std::string n = "city_capture_marker";
+    if (ModelLibrary::Get().Find(n)) return n;
+    ModelDescription d;
+    d.name = n;
+    // A pin over the body, point down, with a ring around its head: unlike the player's plain cone.
+    Part(d, Primitive::Cone, {0, 0, 0}, {0.6f, 0.8f, 0.6f}, 0, {180, 0, 0});
+    Part(d, Primitive::Sphere, {0, 0.62f, 0}, glm::vec3(0.55f), 0);
+    Part(d, Primitive::Cylinder, {0, 0.62f, 0}, {0.9f, 0.07f, 0.9f}, 1);
+    d.defaultColors = {HexColor("#81C194"), Colors::white};
+    d.shadowRadius = 0;
+    ModelLibrary::Get().Register(std::move(d));
+    return n;
+}
+
+namespace {
+struct Burst {
+    int count;
+    glm::vec2 speed, lifetime, size;
+    float gravity;
+    ParticleShape shape;
+    ParticleLook look;
+    std::vector<Color> colors;
+    float spin = 0;
+};
+
+// Each effect's particles end before the object's lifetime in the rules does.
+const Burst* EffectBurst(const std::string& t) {
+    static const Burst peopleHit{16, {2.5f, 4.5f}, {0.35f, 0.7f}, {0.16f, 0.32f}, 1.4f, ParticleShape::Hemisphere,
+                                 ParticleLook::Circle, {HexColor("#C0392B"), HexColor("#7B1E1E"), HexColor("#8FB27A")}};
+    static const Burst corpseHit{9, {2.f, 3.5f}, {0.2f, 0.45f}, {0.14f, 0.24f}, 1.f, ParticleShape::Sphere,
+                                 ParticleLook::Square, {HexColor("#6B8E4E"), HexColor("#3B5323"), HexColor("#E8E1C8")}};
+    static const Burst getCoin{10, {3.f, 5.f}, {0.5f, 0.85f}, {0.26f, 0.38f}, 0.8f, ParticleShape::Cone,
+                               ParticleLook::Confetti, {HexColor("#FFD23F"), HexColor("#F5B700"), HexColor("#FFF3B0")}, 8};
+    static const Burst heal{12, {1.f, 2.f}, {0.5f, 0.9f}, {0.2f, 0.3f}, -0.3f, ParticleShape::Hemisphere,
+                            ParticleLook::Square, {HexColor("#9BE15D"), HexColor("#E8F5A1")}};
+    static const Burst boom{24, {4.f, 6.f}, {0.3f, 0.6f}, {0.22f, 0.4f}, 0.f, ParticleShape::Hemisphere,
+                            ParticleLook::Circle, {HexColor("#E69F00"), HexColor("#F0E442"), HexColor("#D55E00")}};
+    if (t == "FX/people_hit") return &peopleHit;
+    if (t == "FX/Corpse_hit") return &corpseHit;
+    if (t == "FX/FX_getCoin") return &getCoin;
+    if (t == "FX/heal") return &heal;
+    if (t == "FX/boom") return &boom;
+    return nullptr;
+}
+}  // namespace
+
 void Dress(const std::string& t, GameObject& go) {
+    if (const Burst* b = EffectBurst(t)) {
+        auto& ps = go.AddComponent<ParticleSystem>();
+        ps.bursts = {{0, b->count}};
+        ps.startSpeed = b->speed;
+        ps.startLifetime = b->lifetime;
+        ps.startSize = b->size;
+        ps.gravityModifier = b->gravity;
+        ps.drag = 2.f;
+        ps.shape = b->shape;
+        ps.shapeRadius = 0.3f;
+        ps.look = b->look;
+        ps.startColors = b->colors;
+        ps.spin = b->spin;
+        ps.endSizeMultiplier = 0.4f;
+        go.transform().SetPosition(go.transform().position() + glm::vec3(0, 0.9f, 0));  // at chest height
+        ps.Play();
+        return;
+    }
+    if (t == "zhishi") {
+        auto& m = go.AddComponent<ModelRenderer>();
+        m.model = CaptureMarkerModel();
+        m.castShadow = false;
+        go.AddComponent<zhishiLook>();
+        return;
+    }
     if (t.rfind("zombie", 0) == 0 && t.size() > 6) {
         auto* z = go.GetComponent<zombie>();
         if (!z) return;
@@ -169,4 +242,12 @@ void zombieLook::LateUpdate() {
     m.SetColor(kShirt, self->body.color);
     m.SetColor(kMark, self->isPlayer ? kPlayerMark : kRivalMark);
     m.tint = self->target ? Colors::white : Color{0.6f, 0.6f, 0.6f, 0.75f};
+}
+
+void zhishiLook::Start() { base_ = transform().localPosition(); }
+
+void zhishiLook::LateUpdate() {
+    const float t = Time::time;
+    transform().SetLocalPosition(base_ + glm::vec3(0, bob * std::sin(t * 4.f), 0));
+    transform().SetLocalEulerAngles({0, std::fmod(t * turnSpeed, 360.f), 0});
 }

@@ -15,7 +15,9 @@ std::string ZombieModel(int type);
 std::string PeopleModel(int index);
 std::string BuildingModel();
 std::string MarkerModel();
-// Gives a freshly made template its model (zombies, civilians); other templates are left as they are.
+std::string CaptureMarkerModel();
+// Gives a freshly made template its look: models for zombies, civilians and the capturable marker,
+// particle bursts for the effects (hits, coins, heals, the area hit); other templates are left as they are.
 void Dress(const std::string& templateName, GameObject& go);
 // The ground under a city of that extent, and models on its buildings and the player's marker.
 void DressCity(const glm::vec2& groundMin, const glm::vec2& groundMax);
@@ -28,4 +30,16 @@ public:
     Ref<ModelRenderer> model;
     Ref<zombie> self;
     void LateUpdate() override;
+};
+
+// The capturable marker over a lying zombie: it bobs and turns so that it catches the eye among the horde.
+class zhishiLook : public Behaviour {
+public:
+    float bob = 0.18f;     // world units up and down
+    float turnSpeed = 120; // degrees a second
+    void Start() override;
+    void LateUpdate() override;
+
+private:
+    glm::vec3 base_{0.f};
 };
