@@ -244,7 +244,11 @@ void Rigidbody::Wake() {
 }
 
 void Rigidbody::OnObjectActiveChanged(bool active) {
-    if (active || !world_) return;
+    if (!world_) return;
+    if (active) {
+        world_->Revisit(*this);
+        return;
+    }
     if (live_) world_->RemoveBody(*this);
     body_->setLinearVelocity(btVector3(0, 0, 0));
     body_->setAngularVelocity(btVector3(0, 0, 0));
