@@ -50,12 +50,21 @@ bool SetUpCrowdedMatch(MatchRunner& runner, int followers) {
     SugarGenerator* gen = SugarGenerator::Instance();
     while (gen && static_cast<int>(gen->sugars.size()) < kCubes) gen->CreateNewSugar(1);
     if (gen) gen->ReserveBackups();
+    // The followers the nests hatch in play, with their team skins, come from the pool (about a quarter
+    // more than the line-up in a minute, and up to twenty skins a team).
+    int stackRoom = 0;
+    for (auto& t : gc.teams)
+        if (t->nest) stackRoom = std::max(stackRoom, t->nest->sugarCapacity);
+    gc.PrewarmHatching(static_cast<int>(gc.teams.size()) * followers / 4 + 32, 24, stackRoom);
     return true;
 }
 
 // One timed frame; kept out of line so that a profiler can collect the timed frames alone
 // (valgrind --toggle-collect='*TimedFrame*').
 [[gnu::noinline]] void TimedFrame(MatchRunner& runner) { runner.Step(1); }
+// The timed frames after the warm-up, over which allocations are counted (--toggle-collect='*SteadyFrame*'
+// finds what allocates there).
+[[gnu::noinline]] void SteadyFrame(MatchRunner& runner) { TimedFrame(runner); }
 
 void PlayCrowdedMatch(benchmark::State& state, int followers) {
     Log::SetConsoleEnabled(false);
@@ -74,13 +83,18 @@ void PlayCrowdedMatch(benchmark::State& state, int followers) {
         int frames = static_cast<int>(seconds / MatchRunner::kFrame);
         long long allocsBefore = 0;
         for (int i = 0; i < frames; ++i) {
-            if (i == kWarmUpFrames) allocsBefore = HeapAllocations();
+            if (i == kWarmUpFrames) {
+                allocsBefore = HeapAllocations();
+                HeapTrace(true);
+            }
             auto t0 = std::chrono::steady_clock::now();
-            TimedFrame(runner);
+            if (i >= kWarmUpFrames) SteadyFrame(runner);
+            else TimedFrame(runner);
             double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
             frameMs.push_back(ms);
             wall += ms / 1000.0;
         }
+        HeapTrace(false);
         if (frames > kWarmUpFrames) {
             allocs += HeapAllocations() - allocsBefore;
             countedFrames += frames - kWarmUpFrames;

@@ -59,10 +59,7 @@ bool Ant::AddSugar(Sugar& sugar, bool showAnim) {
     Transform& cube = sugar.transform();
     Transform& holder = sugarHolder ? *sugarHolder.get() : transform();
     // The stack reaches its full height over and over: room for it once, not a regrowth per ant.
-    if (size_t cap = static_cast<size_t>(std::max(capacity(), 0)); _sugars.capacity() < cap) {
-        holder.ReserveChildren(static_cast<size_t>(holder.childCount()) + cap - _sugars.size());
-        _sugars.reserve(cap);
-    }
+    ReserveStack(capacity());
     // A glide still running from an earlier carrier would pull the cube off its new slot.
     Tween::KillTarget(&cube, false);
     cube.SetParent(&holder, true);
@@ -77,6 +74,14 @@ bool Ant::AddSugar(Sugar& sugar, bool showAnim) {
     _sugars.emplace_back(&sugar);
     SetTotalSugar(totalSugar + sugar.score);
     return true;
+}
+
+void Ant::ReserveStack(int cubes) {
+    size_t cap = static_cast<size_t>(std::max(cubes, 0));
+    if (_sugars.capacity() >= cap) return;
+    Transform& holder = sugarHolder ? *sugarHolder.get() : transform();
+    holder.ReserveChildren(static_cast<size_t>(holder.childCount()) + cap - _sugars.size());
+    _sugars.reserve(cap);
 }
 
 void Ant::LostSugar(Sugar& sugar) {
@@ -119,7 +124,9 @@ void Ant::InitSkin() {
     if (team->skinData) {
         GameObject& skin = SpawnModelUnder(AntModels::SkinTemplate(*team->skinData), holder);
         if (!anim) {
-            Animator& a = skin.AddComponent<Animator>();
+            // A skin made ahead in the pool may bring its animator along.
+            Animator* made = skin.GetComponent<Animator>();
+            Animator& a = made ? *made : skin.AddComponent<Animator>();
             a.SetController(AntModels::AntAnimController());
             anim.Reset(&a);
             if (auto* nav = GetComponent<NavHelper>()) nav->SetAnimator(&a);

@@ -46,6 +46,9 @@ public:
     void LostSugar(Sugar& sugar);
     void InitSkin();
     void PlayWinAnim();
+    // Room for a stack of this many cubes, in the list and in the holder's children (made ahead, e.g.
+    // for an ant waiting in a pool, so that its first load allocates nothing).
+    void ReserveStack(int cubes);
 
     static constexpr int kDefaultCapacity = 10;
     // The animator's "Run" parameter by id: followers set it every physics step.

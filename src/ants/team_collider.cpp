@@ -28,6 +28,18 @@ Sugar* TopCube(const Ant& ant) {
 }
 }  // namespace
 
+TeamCollider::TeamCollider() {
+    constexpr size_t kRivalRoom = 16;
+    combatTeams.reserve(kRivalRoom);
+    timeStay.reserve(kRivalRoom);
+}
+
+float* TeamCollider::TimeStay(const TeamCollider& rival) {
+    for (auto& [team, time] : timeStay)
+        if (team == &rival) return &time;
+    return nullptr;
+}
+
 bool TeamCollider::OnField(const TeamCollider& t) {
     if (t.destroyed() || !t.isActiveAndEnabled()) return false;
     const MainAnt* leader = t.mainAnt.get();
@@ -50,7 +62,8 @@ void TeamCollider::OnTriggerEnter(Collider& other) {
 
     if (TeamCollider* rival = go.GetComponent<TeamCollider>(); rival && rival != this && !InCombatWith(*rival)) {
         combatTeams.emplace_back(rival);
-        timeStay[rival] = 0.f;
+        if (float* time = TimeStay(*rival)) *time = 0.f;
+        else timeStay.emplace_back(rival, 0.f);
     }
 }
 
@@ -70,11 +83,10 @@ void TeamCollider::Update() {
             combatTeams.erase(combatTeams.begin() + static_cast<std::ptrdiff_t>(i));
             continue;
         }
-        auto it = timeStay.find(rival);
-        if (it != timeStay.end()) {
-            it->second += Time::deltaTime;
-            if (it->second > takeTimeIter) {
-                it->second = 0.f;
+        if (float* time = TimeStay(*rival)) {
+            *time += Time::deltaTime;
+            if (*time > takeTimeIter) {
+                *time = 0.f;
                 CheckToTake(*rival);
             }
         }

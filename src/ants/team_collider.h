@@ -2,7 +2,7 @@
 // A leader's contact volume: the team with more followers takes one cube per rival every
 // takeTimeIter seconds of contact, onto its first empty follower; a team-less follower that
 // touches the volume joins the leader's team. Contacts come from the physics triggers.
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/core/object.h"
@@ -16,8 +16,11 @@ public:
     float takeTimeIter = 0.5f;               // seconds of contact per theft
     std::vector<Ref<TeamCollider>> combatTeams;  // rivals in contact, in order of entry
     // Contact time toward the next theft, per rival; kept after separation, zeroed on a new contact.
-    std::unordered_map<const TeamCollider*, float> timeStay;
+    // A few rivals at most: a flat list, with room for a full line-up made once.
+    std::vector<std::pair<const TeamCollider*, float>> timeStay;
 
+    TeamCollider();
+    float* TimeStay(const TeamCollider& rival);
     void OnTriggerEnter(Collider& other) override;
     void OnTriggerExit(Collider& other) override;
     void Update() override;

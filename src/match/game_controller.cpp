@@ -9,6 +9,7 @@
 #include "ants/main_ant.h"
 #include "app/event_system_service_static.h"
 #include "app/fb_utils.h"
+#include "ants/ant_models.h"
 #include "app/game_constant.h"
 #include "app/save_controller.h"
 #include "startup/scene_controller.h"
@@ -16,6 +17,7 @@
 #include "match/lost_ant_controller.h"
 #include "colony/match_events.h"
 #include "match/time_controller.h"
+#include "platform/anim/animator.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/physics/collider.h"
@@ -271,6 +273,23 @@ AntChild* GameController::CreateNewAnt() {
     AntChild* ant = go.GetComponent<AntChild>();
     if (ant) ant->onAddToTeam = nullptr;
     return ant;
+}
+
+void GameController::PrewarmHatching(int followers, int skinsPerTeam, int stackRoom) {
+    Pool& pool = Pool::Get();
+    if (pool.HasTemplate(TemplateNames::kAntChild))
+        pool.Prewarm(TemplateNames::kAntChild, followers, [stackRoom](GameObject& go) {
+            if (AntChild* ant = go.GetComponent<AntChild>()) ant->ReserveStack(stackRoom);
+        });
+    auto controller = AntModels::AntAnimController();
+    for (const auto& team : teams) {
+        if (team->skinData)
+            pool.Prewarm(AntModels::SkinTemplate(*team->skinData), skinsPerTeam, [&controller](GameObject& go) {
+                if (!go.GetComponent<Animator>()) go.AddComponent<Animator>().SetController(controller);
+            });
+        if (team->hatData && team->hatData->prefab)
+            pool.Prewarm(AntModels::HatTemplate(*team->hatData, team->skinData ? &*team->skinData : nullptr), skinsPerTeam);
+    }
 }
 
 Team* GameController::FindTeam(Faction f) const {

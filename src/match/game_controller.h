@@ -81,6 +81,10 @@ public:
     void HatchAnt(Team& team, const glm::vec3& at) override;
     // A follower from the pool; the caller places it and gives it a team. Null without a template.
     AntChild* CreateNewAnt();
+    // Builds, ahead of play, `followers` idle followers with room for a stack of `stackRoom` cubes, and
+    // for every team `skinsPerTeam` idle models of its skin (with their animator) and of its hat, so
+    // that hatching them later allocates nothing. The pool hands them out in the order they were built.
+    void PrewarmHatching(int followers, int skinsPerTeam, int stackRoom);
     void InitListener();
     void InitBot();
     void InitBotTeam(BotAntType botType, int teamIndex);

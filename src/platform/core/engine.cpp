@@ -340,13 +340,17 @@ void Engine::StepCoroutines() {
 void Engine::ProcessDestroyQueue() {
     if (destroyQueue_.empty() && destroyComponentQueue_.empty()) return;
     // Hooks first (they may destroy more), then storage.
-    std::vector<GameObject*> doomed;
-    std::vector<Component*> doomedComponents;
+    std::vector<GameObject*>& doomed = doomed_;
+    std::vector<Component*>& doomedComponents = doomedComponents_;
+    doomed.clear();
+    doomedComponents.clear();
     while (!destroyQueue_.empty() || !destroyComponentQueue_.empty()) {
-        auto q = std::move(destroyQueue_);
-        destroyQueue_.clear();
+        std::vector<GameObject*>& q = destroyBatch_;
+        q.clear();
+        q.swap(destroyQueue_);
         for (GameObject* go : q) {
-            std::vector<GameObject*> stack{go};
+            std::vector<GameObject*>& stack = destroyStack_;
+            stack.assign(1, go);
             while (!stack.empty()) {
                 GameObject* g = stack.back();
                 stack.pop_back();
@@ -360,8 +364,9 @@ void Engine::ProcessDestroyQueue() {
                 }
             }
         }
-        auto cq = std::move(destroyComponentQueue_);
-        destroyComponentQueue_.clear();
+        std::vector<Component*>& cq = destroyComponentBatch_;
+        cq.clear();
+        cq.swap(destroyComponentQueue_);
         for (Component* c : cq) {
             doomedComponents.push_back(c);
             if (auto* b = dynamic_cast<Behaviour*>(c)) {

@@ -224,6 +224,9 @@ private:
     std::vector<std::unique_ptr<CoroutineRecord>> coroutines_;
     std::vector<GameObject*> destroyQueue_;
     std::vector<Component*> destroyComponentQueue_;
+    // Working lists of a destruction pass, kept so that their room outlives it.
+    std::vector<GameObject*> destroyBatch_, destroyStack_, doomed_;
+    std::vector<Component*> destroyComponentBatch_, doomedComponents_;
     struct SystemEntry {
         std::type_index type;
         int rank;        // place in EngineSystemOrder

@@ -20,11 +20,15 @@ Collider::~Collider() {
 void Collider::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
-    if (!enabled && live_ && world_) world_->RemoveCollider(*this);
+    if (!world_) return;
+    if (!enabled && live_) world_->RemoveCollider(*this);
+    if (enabled) world_->Revisit(*this);
 }
 
 void Collider::OnObjectActiveChanged(bool active) {
-    if (!active && live_ && world_) world_->RemoveCollider(*this);
+    if (!world_) return;
+    if (!active && live_) world_->RemoveCollider(*this);
+    if (active) world_->Revisit(*this);
 }
 
 WorldShape Collider::worldShape() const {

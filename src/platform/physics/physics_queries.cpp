@@ -57,8 +57,10 @@ bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, 
     }
     // Nearest hit; equal distances go to the older collider. Cheap slab test on the bounds first.
     const Collider* bestCollider = nullptr;
-    for (Collider* c : colliders_) {
-        if (!c->live_ || c->destroyed() || !((layerMask >> c->layer_) & 1u) || (c->trigger_ && !includeTriggers)) continue;
+    // Only the visited colliders can be in the world.
+    colliderVisits_.ForEach([&](size_t k) {
+        Collider* c = colliders_[k];
+        if (!c->live_ || c->destroyed() || !((layerMask >> c->layer_) & 1u) || (c->trigger_ && !includeTriggers)) return;
         float t0 = 0.f, t1 = best;
         bool miss = false;
         for (int i = 0; i < 3 && !miss; ++i) {
@@ -71,15 +73,15 @@ bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, 
             t1 = std::min(t1, std::max(a, b));
             miss = t0 > t1;
         }
-        if (miss) continue;
+        if (miss) return;
         float t;
         glm::vec3 n;
-        if (!RayHitsShape(c->ws_, origin, dir, best, t, n)) continue;
-        if (found && (t > best || (t == best && bestCollider && Before(*bestCollider, *c)))) continue;
+        if (!RayHitsShape(c->ws_, origin, dir, best, t, n)) return;
+        if (found && (t > best || (t == best && bestCollider && Before(*bestCollider, *c)))) return;
         best = t;
         found = true;
         bestCollider = c;
         hit = {origin + dir * t, n, t, c};
-    }
+    });
     return found;
 }

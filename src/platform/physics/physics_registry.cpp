@@ -19,6 +19,8 @@ using namespace physics_detail;
 void PhysicsWorld::Register(Collider& c) {
     c.index_ = static_cast<uint32_t>(colliders_.size());
     colliders_.push_back(&c);
+    colliderVisits_.Grow(colliders_.size());
+    colliderVisits_.Set(c.index_);
     uint32_t slot;
     if (!freeSlots_.empty()) {
         slot = freeSlots_.back();
@@ -44,6 +46,7 @@ void PhysicsWorld::Unregister(Collider& c) {
     ++s.epoch;
     freeSlots_.push_back(c.slot_);
     Collider* last = colliders_.back();
+    colliderVisits_.Move(last->index_, c.index_);
     colliders_[c.index_] = last;
     last->index_ = c.index_;
     colliders_.pop_back();
@@ -53,7 +56,12 @@ void PhysicsWorld::Unregister(Collider& c) {
 void PhysicsWorld::Register(Rigidbody& b) {
     b.index_ = static_cast<uint32_t>(bodies_.size());
     bodies_.push_back(&b);
+    bodyVisits_.Grow(bodies_.size());
+    bodyVisits_.Set(b.index_);
 }
+
+void PhysicsWorld::Revisit(const Collider& c) { colliderVisits_.Set(c.index_); }
+void PhysicsWorld::Revisit(const Rigidbody& b) { bodyVisits_.Set(b.index_); }
 
 void PhysicsWorld::Unregister(Rigidbody& b) {
     if (b.live_) RemoveBody(b);
@@ -65,6 +73,7 @@ void PhysicsWorld::Unregister(Rigidbody& b) {
     b.attached_.clear();
     ++linkVersion_;
     Rigidbody* last = bodies_.back();
+    bodyVisits_.Move(last->index_, b.index_);
     bodies_[b.index_] = last;
     last->index_ = b.index_;
     bodies_.pop_back();

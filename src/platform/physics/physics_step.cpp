@@ -20,17 +20,20 @@ void PhysicsWorld::Step(float dt) {
         return;
     }
     SyncTransforms();
-    for (Rigidbody* b : bodies_)
+    bodyVisits_.ForEach([&](size_t i) {
+        Rigidbody* b = bodies_[i];
         if (b->live_ && !b->kinematic_) b->ApplyPendingTorque(dt);
+    });
     if (dt > 0.f) {
         // Bullet derives a kinematic body's velocity from its move in the step; the ones kept out of it get
         // theirs the same way, while they move and once more when they stop.
-        for (Rigidbody* b : bodies_) {
-            if (!b->live_ || b->inBullet_) continue;
+        bodyVisits_.ForEach([&](size_t i) {
+            Rigidbody* b = bodies_[i];
+            if (!b->live_ || b->inBullet_) return;
             bool moving = b->hasMovePos_ || b->hasMoveRot_;
             if (moving || b->coasting_) b->body_->saveKinematicState(dt);
             b->coasting_ = moving;
-        }
+        });
         dynamics_->stepSimulation(dt, 0, dt);
     }
     WriteBack();
@@ -40,21 +43,21 @@ void PhysicsWorld::Step(float dt) {
 
 void PhysicsWorld::WriteBack() {
     simulated_.clear();
-    for (size_t i = 0; i < bodies_.size(); ++i) {
+    bodyVisits_.ForEach([&](size_t i) {
         Rigidbody& b = *bodies_[i];
         b.simulated_ = false;
-        if (!b.live_) continue;
+        if (!b.live_) return;
         bool pending = b.writePending_ || b.hasMovePos_ || b.hasMoveRot_;
         b.writePending_ = b.hasMovePos_ = b.hasMoveRot_ = false;
         if (b.kinematic_) {
-            if (!pending) continue;  // it sits where its transform put it
+            if (!pending) return;  // it sits where its transform put it
         } else {
             b.ClampSpin();
-            if (!pending && !b.body_->isActive()) continue;
+            if (!pending && !b.body_->isActive()) return;
             const btTransform& pose = b.body_->getWorldTransform();
             glm::vec3 p = Glm(pose.getOrigin());
             glm::quat r = Glm(pose.getRotation());
-            if (!pending && p == b.physPos_ && SameQuat(r, b.physRot_)) continue;
+            if (!pending && p == b.physPos_ && SameQuat(r, b.physRot_)) return;
             b.physPos_ = p;
             b.physRot_ = r;
             b.simulated_ = true;
@@ -68,7 +71,7 @@ void PhysicsWorld::WriteBack() {
         b.lastRot_ = t.rotation();
         b.seenVersion_ = t.version();
         b.moved_ = true;
-    }
+    });
     // Kinematic bodies' colliders were placed at their new poses before the step.
     for (Rigidbody* b : simulated_)
         for (Collider* c : b->attached_)

@@ -39,6 +39,7 @@ void PhysicsWorld::SyncCollider(Collider& c) {
     bool want = !c.destroyed() && c.enabled_ && c.gameObject().activeInHierarchy();
     if (!want) {
         RemoveCollider(c);
+        colliderVisits_.Clear(c.index_);  // until enabled or activated again
         return;
     }
     Transform& t = c.transform();
@@ -208,11 +209,16 @@ void PhysicsWorld::ReadTransform(Rigidbody& b) {
 
 void PhysicsWorld::SyncTransforms() {
     if (refilter_) RefilterAll();
-    for (size_t i = 0; i < bodies_.size(); ++i) SyncBody(*bodies_[i]);
-    for (size_t i = 0; i < colliders_.size(); ++i) SyncCollider(*colliders_[i]);
-    for (size_t i = 0; i < bodies_.size(); ++i) {
+    bodyVisits_.ForEach([&](size_t i) { SyncBody(*bodies_[i]); });
+    colliderVisits_.ForEach([&](size_t i) { SyncCollider(*colliders_[i]); });
+    bodyVisits_.ForEach([&](size_t i) {
         Rigidbody& b = *bodies_[i];
         if (b.shapeDirty_ && b.realized_) RebuildBodyShape(b);
-    }
+        // Out of the world with its object inactive: nothing to do until it is activated again.
+        if (!b.live_ && !b.destroyed() && !b.gameObject().activeInHierarchy()) {
+            b.simulated_ = b.moved_ = false;
+            bodyVisits_.Clear(i);
+        }
+    });
     retired_.clear();
 }

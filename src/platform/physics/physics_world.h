@@ -6,7 +6,9 @@
 // older object first. A pair needs a trigger on one side and a Rigidbody on at least one side.
 // A collider that is disabled, deactivated or destroyed ends its pairs silently; if that happens
 // inside a callback, the step's remaining events for it are dropped.
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -95,6 +97,33 @@ private:
         Collider* collider = nullptr;
         uint32_t epoch = 0;  // bumped whenever the collider leaves the world
     };
+    // A bit per registry entry, set for the entries the sync and the step visit, in registry order. An
+    // entry leaves once it is out of the world because its object is inactive or it is disabled (a pool's
+    // idle objects), and comes back when that changes, so idle objects cost the steps nothing.
+    class VisitMask {
+    public:
+        void Grow(size_t n) {
+            if (words_.size() * 64 < n) words_.resize(std::max(2 * words_.size(), (n + 63) / 64), 0);
+        }
+        void Set(size_t i) { words_[i >> 6] |= uint64_t{1} << (i & 63); }
+        void Clear(size_t i) { words_[i >> 6] &= ~(uint64_t{1} << (i & 63)); }
+        bool Test(size_t i) const { return (words_[i >> 6] >> (i & 63)) & 1u; }
+        // The entry at `from` takes the place `to` (a swap-removal from the registry).
+        void Move(size_t from, size_t to) {
+            if (Test(from)) Set(to);
+            else Clear(to);
+            Clear(from);
+        }
+        // f may clear bits, not set them.
+        template <class F> void ForEach(F&& f) const {
+            for (size_t w = 0; w < words_.size(); ++w)
+                for (uint64_t bits = words_[w]; bits; bits &= bits - 1)
+                    f(w * 64 + static_cast<size_t>(std::countr_zero(bits)));
+        }
+
+    private:
+        std::vector<uint64_t> words_;
+    };
     static bool PairLess(const ContactPair& x, const ContactPair& y);
     static bool Before(const Collider& a, const Collider& b);  // creation order
 
@@ -104,6 +133,8 @@ private:
     void Unregister(Rigidbody& b);
 
     void SyncBody(Rigidbody& b);
+    void Revisit(const Collider& c);  // back from idle: enabled or activated
+    void Revisit(const Rigidbody& b);
     void FreshenBody(Rigidbody& b);    // takes up a move of its transform the last step left unread
     void ReadTransform(Rigidbody& b);  // teleports the body if the game moved its transform
     static bool AnyColliderWanted(const Rigidbody& b);
@@ -146,6 +177,7 @@ private:
 
     std::vector<Collider*> colliders_;
     std::vector<Rigidbody*> bodies_;
+    VisitMask colliderVisits_, bodyVisits_;
     std::vector<Rigidbody*> simulated_;  // the bodies the last step moved, in registry order
     std::vector<Slot> slots_;
     std::vector<uint32_t> freeSlots_;

@@ -20,6 +20,7 @@ Rigidbody::Rigidbody() {
     body_->setFlags(body_->getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);  // as engines do by default
     ApplyMassProps();
     body_->setDamping(drag_, angularDrag_);
+    attached_.reserve(2);  // made with the body, not at its first step (a pool's objects wait unlinked)
     world_ = &PhysicsWorld::Get();
     world_->Register(*this);
 }
@@ -244,7 +245,11 @@ void Rigidbody::Wake() {
 }
 
 void Rigidbody::OnObjectActiveChanged(bool active) {
-    if (active || !world_) return;
+    if (!world_) return;
+    if (active) {
+        world_->Revisit(*this);
+        return;
+    }
     if (live_) world_->RemoveBody(*this);
     body_->setLinearVelocity(btVector3(0, 0, 0));
     body_->setAngularVelocity(btVector3(0, 0, 0));

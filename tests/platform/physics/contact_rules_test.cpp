@@ -188,3 +188,52 @@ TEST(TriggerContacts, ASceneLoadDropsTheOldCollidersSilentlyAndSurvivorsKeepThei
     EXPECT_EQ(s.Take(), (Lines{"keeper enter zone", "zone enter keeper"}));
     EXPECT_EQ(PhysicsWorld::Get().contactCount(), 1u);
 }
+
+// Idle objects (a pool's, waiting inactive) are left alone by the steps; they come back at the pose
+// they were given while idle, and objects leaving the world among them do not disturb the others.
+TEST(TriggerContacts, IdleObjectsComeBackWhereTheyWereMovedWhileIdle) {
+    PhysicsScene s;
+    PhysicsWorld& w = PhysicsWorld::Get();
+    s.Box("nest", {0, 0, 0}, {2, 2, 2}, true);
+    std::vector<Rigidbody*> idle;
+    for (int i = 0; i < 70; ++i) {  // more than one word of the step's bookkeeping
+        Rigidbody& rb = s.Mover("idle" + std::to_string(i), {20.f + static_cast<float>(i), 0, 0});
+        rb.gameObject().SetActive(false);
+        idle.push_back(&rb);
+    }
+    s.Step(2);
+    EXPECT_TRUE(s.Take().empty());
+
+    // Moved while idle, and two others destroyed around it.
+    idle[3]->transform().SetPosition({0.5f, 0, 0});
+    Engine::Get().Destroy(idle[2]->gameObject());
+    Engine::Get().Destroy(idle[69]->gameObject());
+    s.Step(2);
+    EXPECT_TRUE(s.Take().empty());
+    RaycastHit hit;
+    EXPECT_FALSE(w.Raycast({0.5f, 5, 0}, {0, -1, 0}, hit, 10.f, kAllLayers, true) && hit.collider != nullptr &&
+                 hit.collider->name() == "idle3");
+
+    idle[3]->gameObject().SetActive(true);
+    s.Step();
+    EXPECT_EQ(s.Take(), (Lines{"nest enter idle3", "idle3 enter nest"}));
+    EXPECT_EQ(idle[3]->position(), glm::vec3(0.5f, 0, 0));
+    ASSERT_TRUE(w.Raycast({0.5f, 5, 0}, {0, -1, 0}, hit, 10.f, kAllLayers, true));
+    EXPECT_EQ(hit.collider->name(), "nest");  // the older of the two at the same height
+
+    // One woken far away takes part again once it moves in; one disabled while idle stays out.
+    Rigidbody& far = *idle[40];
+    far.gameObject().SetActive(true);
+    idle[41]->GetComponent<SphereCollider>()->SetEnabled(false);
+    idle[41]->transform().SetPosition({-0.5f, 0, 0});
+    idle[41]->gameObject().SetActive(true);
+    s.Step();
+    EXPECT_TRUE(s.Take().empty());
+    far.MovePosition({0, 0.5f, 0});
+    s.Step();
+    EXPECT_EQ(s.Take(), (Lines{"nest enter idle40", "idle40 enter nest"}));
+    idle[41]->GetComponent<SphereCollider>()->SetEnabled(true);
+    s.Step();
+    EXPECT_EQ(s.Take(), (Lines{"nest enter idle41", "idle41 enter nest"}));
+    EXPECT_EQ(w.contactCount(), 3u);
+}
