@@ -4,6 +4,8 @@
 
 #include <spdlog/fmt/fmt.h>
 
+#include "platform/core/engine.h"
+
 namespace {
 
 // The names the scoreboard drew for this match, by faction code; the file keeps the codes.
@@ -11,6 +13,20 @@ std::map<std::string, std::string, std::less<>>& Names() {
     static std::map<std::string, std::string, std::less<>> names;
     return names;
 }
+
+MatchEvents::TheftListener& TheftHeard() {
+    static MatchEvents::TheftListener l;
+    return l;
+}
+MatchEvents::RecruitListener& RecruitHeard() {
+    static MatchEvents::RecruitListener l;
+    return l;
+}
+const bool kListenersReset = (Engine::RegisterReset([] {
+                                  TheftHeard() = nullptr;
+                                  RecruitHeard() = nullptr;
+                              }),
+                              true);
 
 std::string NameOf(const std::string& code) {
     auto it = Names().find(code);
@@ -82,12 +98,18 @@ void MatchEvents::MatchEnd(const std::vector<Faction>& podium, int playerRank, b
     Emit("match_end", {{"podium", std::move(names)}, {"rank", playerRank}, {"won", won}, {"seconds", matchSeconds}});
 }
 
+void MatchEvents::SetTheftListener(TheftListener l) { TheftHeard() = std::move(l); }
+
+void MatchEvents::SetRecruitListener(RecruitListener l) { RecruitHeard() = std::move(l); }
+
 void MatchEvents::Theft(Faction from, Faction to, int units) {
+    if (TheftHeard()) TheftHeard()(from, to, units);
     if (!active()) return;
     Emit("theft", {{"from", FactionName(from)}, {"to", FactionName(to)}, {"units", units}});
 }
 
 void MatchEvents::Recruit(Faction team, Faction from) {
+    if (RecruitHeard()) RecruitHeard()(team, from);
     if (!active()) return;
     Emit("recruit", {{"team", FactionName(team)}, {"from", FactionName(from)}});
 }

@@ -8,6 +8,7 @@
 //   MatchEvents::Emit("custom", {{"team", "TEAM_3"}, {"units", 2}});
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,12 @@ public:
     static void Theft(Faction from, Faction to, int units);
     // A leader of team took an ant that belonged to `from` (NONE for a stray).
     static void Recruit(Faction team, Faction from);
+    // Told of each theft and each recruit as it happens, whether or not any stream is open (the feedback
+    // of play listens here: a sound, a buzz). One listener each; an empty function stops it.
+    using TheftListener = std::function<void(Faction from, Faction to, int units)>;
+    using RecruitListener = std::function<void(Faction team, Faction from)>;
+    static void SetTheftListener(TheftListener l);
+    static void SetRecruitListener(RecruitListener l);
     // The team's display name on the console lines (the file keeps the faction codes); cleared per match.
     static void SetTeamName(Faction team, const std::string& name);
     static void ClearTeamNames();

@@ -8,6 +8,7 @@
 #include "platform/input/joystick.h"
 #include "platform/ui/particle_system.h"
 #include "platform/ui/ui_factory.h"
+#include "scenes/play_feedback.h"
 #include "ui/base_popup.h"
 #include "ui/button_sound.h"
 #include "ui/desktop_controls.h"
@@ -261,6 +262,7 @@ MatchHud BuildMatchHud(const Catalogue& catalogue, const HudLayout& layout, Tran
     result.confettiPs.Reset(&ps);
     result.gameObject().SetActive(false);
     hud.popupResult.Reset(&result);
+    PlayFeedback::Build(nullptr);
     return hud;
 }
 
@@ -300,6 +302,7 @@ TutorialHud BuildTutorialHud(const HudLayout& layout) {
     BindKey(next, DesktopAction::Confirm, HintSide::Below);
     next.gameObject().SetActive(false);
     hud.nextLvButton.Reset(&next.gameObject());
+    PlayFeedback::Build(nullptr);
     return hud;
 }
 

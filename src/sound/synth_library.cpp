@@ -116,12 +116,80 @@ std::vector<float> MakeTune() {
     return out;
 }
 
+std::vector<float> MakePickUp() {
+    // A soft, round pop: a sine that drops an octave in a few milliseconds, over a breath of noise.
+    auto s = Sweep(1400.f, 620.f, 0.03f, Wave::Sine, 0.5f, {0.002f, 0.03f, 0.3f, 0.04f});
+    auto n = Noise(0.01f, 0.15f, {0.001f, 0.008f, 0.f, 0.01f}, 11);
+    LowPass(n, 3000.f);
+    MixInto(s, n, 1.f);
+    Normalize(s, 0.5f);
+    FadeOut(s, 0.01f);
+    return s;
+}
+
+std::vector<float> MakeDelivery() {
+    // A two-note bell chime (E6 then B6): sines with a quiet octave partial, ringing out.
+    std::vector<float> out;
+    const float notes[] = {88.f, 95.f};
+    for (int i = 0; i < 2; ++i) {
+        const float f = MidiToFrequency(notes[i]);
+        const Envelope ring{0.003f, 0.35f, 0.f, 0.2f};
+        auto t = Tone(f, 0.4f, Wave::Sine, 0.4f, ring);
+        auto o = Tone(2.f * f, 0.25f, Wave::Sine, 0.1f, {0.002f, 0.2f, 0.f, 0.1f});
+        MixInto(t, o, 1.f);
+        MixInto(out, t, 1.f, static_cast<size_t>(Frames(0.11f * static_cast<float>(i))));
+    }
+    Normalize(out, 0.6f);
+    FadeOut(out, 0.05f);
+    return out;
+}
+
+std::vector<float> MakeTeamFull() {
+    // A muffled double knock, low and short: the hands are full.
+    std::vector<float> out;
+    for (int i = 0; i < 2; ++i) {
+        auto t = Sweep(330.f, 190.f, 0.05f, Wave::Triangle, 0.5f, {0.002f, 0.05f, 0.2f, 0.05f});
+        LowPass(t, 1500.f);
+        MixInto(out, t, i == 0 ? 1.f : 0.8f, static_cast<size_t>(Frames(0.12f * static_cast<float>(i))));
+    }
+    Normalize(out, 0.6f);
+    FadeOut(out, 0.02f);
+    return out;
+}
+
+std::vector<float> MakeRecruit() {
+    // A cheerful upward chirp and a fifth above it: someone new joins.
+    std::vector<float> out;
+    auto chirp = Sweep(MidiToFrequency(72.f), MidiToFrequency(79.f), 0.08f, Wave::Square, 0.25f, {0.003f, 0.05f, 0.6f, 0.05f});
+    LowPass(chirp, 3000.f);
+    MixInto(out, chirp, 1.f);
+    auto top = Tone(MidiToFrequency(84.f), 0.12f, Wave::Triangle, 0.35f, {0.004f, 0.08f, 0.5f, 0.12f});
+    MixInto(out, top, 1.f, static_cast<size_t>(Frames(0.09f)));
+    Normalize(out, 0.6f);
+    FadeOut(out, 0.03f);
+    return out;
+}
+
+std::vector<float> MakeTheft() {
+    // A quick swish down: filtered noise under a falling tone.
+    auto whoosh = Noise(0.16f, 0.4f, {0.02f, 0.12f, 0.2f, 0.06f}, 23);
+    LowPass(whoosh, 2200.f);
+    auto fall = Sweep(900.f, 300.f, 0.16f, Wave::Triangle, 0.35f, {0.01f, 0.1f, 0.5f, 0.06f});
+    LowPass(fall, 2500.f);
+    MixInto(whoosh, fall, 1.f);
+    Normalize(whoosh, 0.55f);
+    FadeOut(whoosh, 0.03f);
+    return whoosh;
+}
+
 struct Entry {
     const char* name;
     std::vector<float> (*make)();
 };
 constexpr Entry kEntries[] = {
-    {"click", MakeClick}, {"level_up", MakeLevelUp}, {"win", MakeWin}, {"lose", MakeLose}, {"tune", MakeTune},
+    {"click", MakeClick},       {"level_up", MakeLevelUp},   {"win", MakeWin},       {"lose", MakeLose},
+    {"tune", MakeTune},         {"pick_up", MakePickUp},     {"delivery", MakeDelivery}, {"team_full", MakeTeamFull},
+    {"recruit", MakeRecruit},   {"theft", MakeTheft},
 };
 constexpr size_t kCount = sizeof(kEntries) / sizeof(kEntries[0]);
 
@@ -187,7 +255,7 @@ void WriteCache(const std::filesystem::path& file, const std::vector<float>& sam
     if (ec) std::filesystem::remove(part, ec);
 }
 
-// All five at once, the first time any is asked for, from the data folder's cache where it has them.
+// All of them at once, the first time any is asked for, from the data folder's cache where it has them.
 const std::array<std::shared_ptr<const AudioClip>, kCount>& Clips() {
     static const std::array<std::shared_ptr<const AudioClip>, kCount> clips = [] {
         std::array<std::shared_ptr<const AudioClip>, kCount> c;
@@ -238,3 +306,8 @@ std::shared_ptr<const AudioClip> SynthLibrary::LevelUp() { return Get("level_up"
 std::shared_ptr<const AudioClip> SynthLibrary::Win() { return Get("win"); }
 std::shared_ptr<const AudioClip> SynthLibrary::Lose() { return Get("lose"); }
 std::shared_ptr<const AudioClip> SynthLibrary::Tune() { return Get("tune"); }
+std::shared_ptr<const AudioClip> SynthLibrary::PickUp() { return Get("pick_up"); }
+std::shared_ptr<const AudioClip> SynthLibrary::Delivery() { return Get("delivery"); }
+std::shared_ptr<const AudioClip> SynthLibrary::TeamFull() { return Get("team_full"); }
+std::shared_ptr<const AudioClip> SynthLibrary::Recruit() { return Get("recruit"); }
+std::shared_ptr<const AudioClip> SynthLibrary::Theft() { return Get("theft"); }

@@ -1,6 +1,7 @@
 #pragma once
-// The game's synthesised sounds, shared: "click", "level_up", "win", "lose" and "tune" (a looping
-// major-key melody over a bass line). The first call sets all five going on threads of their own, so
+// The game's synthesised sounds, shared: "click", "level_up", "win", "lose", "tune" (a looping
+// major-key melody over a bass line) and the small feedback sounds of play, "pick_up", "delivery",
+// "team_full", "recruit" and "theft". The first call sets them all going on threads of their own, so
 // start-up does not wait for them; a source asked to play one before it is ready starts once it is.
 // Once made they are kept in the data folder, so later starts read them instead of making them.
 #include <memory>
@@ -15,7 +16,7 @@ public:
     // nullptr for a name that is not in the library.
     static std::shared_ptr<const AudioClip> Get(std::string_view name);
     static const std::vector<std::string>& Names();
-    // Waits until all five are made (tests and tools that need them complete at once).
+    // Waits until all of them are made (tests and tools that need them complete at once).
     static void WaitUntilReady();
 
     static std::shared_ptr<const AudioClip> Click();
@@ -23,6 +24,11 @@ public:
     static std::shared_ptr<const AudioClip> Win();
     static std::shared_ptr<const AudioClip> Lose();
     static std::shared_ptr<const AudioClip> Tune();
+    static std::shared_ptr<const AudioClip> PickUp();
+    static std::shared_ptr<const AudioClip> Delivery();
+    static std::shared_ptr<const AudioClip> TeamFull();
+    static std::shared_ptr<const AudioClip> Recruit();
+    static std::shared_ptr<const AudioClip> Theft();
 
     // The samples of one sound from the cache file in `folder` ("sounds/NAME.pcm"), made by `make`
     // and written there when the file is missing, of another make or damaged. An empty folder, or

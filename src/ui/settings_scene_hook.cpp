@@ -96,6 +96,12 @@ SoundController& Controller() {
         {SoundEnum::LOSE, SynthLibrary::Lose(), -1.f},
         {SoundEnum::UPGRADE_NEST, SynthLibrary::LevelUp(), 0.8f},
         {SoundEnum::BUTTON_CLICK, SynthLibrary::Click(), 0.6f},
+        // Play's own feedback sits under the music and the rewards: heard, never tiring.
+        {SoundEnum::PICK_UP, SynthLibrary::PickUp(), 0.35f},
+        {SoundEnum::DELIVERY, SynthLibrary::Delivery(), 0.55f},
+        {SoundEnum::TEAM_FULL, SynthLibrary::TeamFull(), 0.5f},
+        {SoundEnum::RECRUIT, SynthLibrary::Recruit(), 0.52f},
+        {SoundEnum::THEFT, SynthLibrary::Theft(), 0.45f},
     };
     return sc;
 }

@@ -12,10 +12,15 @@
 void MyNest::OnEnable() {
     if (!firstEnable_) return;
     firstEnable_ = false;
+    quietAdd_ = true;  // the label's first fill is no delivery: no chime
     OnAddSugar();
+    quietAdd_ = false;
 }
 
 void MyNest::OnAddSugar() {
+    // The delivery chime, unless this delivery levelled the nest up and its fanfare just played.
+    if (!quietAdd_ && lastPlaySound != Time::time)
+        if (SoundController* sound = SoundController::Instance()) sound->Play(SoundEnum::DELIVERY, false);
     if (Time::time - lastVibrate > kFeedbackInterval) {
         Vibration::VibrateNope();
         lastVibrate = Time::time;

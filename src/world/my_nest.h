@@ -1,5 +1,6 @@
 #pragma once
-// The player's nest: the need and level labels, a bounce, particles, a sound and a vibration.
+// The player's nest: the need and level labels, a bounce, particles, a sound and a vibration, and a
+// chime on each delivery.
 #include "world/nest.h"
 
 class GameObject;
@@ -29,4 +30,5 @@ public:
 
 private:
     bool firstEnable_ = true;
+    bool quietAdd_ = false;
 };

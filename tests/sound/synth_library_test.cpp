@@ -1,4 +1,4 @@
-// The game's five synthesised sounds.
+// The game's synthesised sounds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,8 +14,9 @@
 
 #include "sound/synth_library.h"
 
-TEST(SynthLibrary, HoldsTheFiveGameSoundsCleanAndReady) {
-    ASSERT_EQ(SynthLibrary::Names(), (std::vector<std::string>{"click", "level_up", "win", "lose", "tune"}));
+TEST(SynthLibrary, HoldsTheGameSoundsCleanAndReady) {
+    ASSERT_EQ(SynthLibrary::Names(), (std::vector<std::string>{"click", "level_up", "win", "lose", "tune", "pick_up",
+                                                               "delivery", "team_full", "recruit", "theft"}));
     for (const auto& name : SynthLibrary::Names()) {
         auto c = SynthLibrary::Get(name);
         ASSERT_TRUE(c) << name;
@@ -32,6 +33,10 @@ TEST(SynthLibrary, HoldsTheFiveGameSoundsCleanAndReady) {
     EXPECT_EQ(SynthLibrary::Get("click"), SynthLibrary::Click()) << "made once, shared";
     EXPECT_EQ(SynthLibrary::Get("bang"), nullptr);
     EXPECT_LT(SynthLibrary::Click()->length(), 0.1f);
+    // Feedback of play comes often: each is short, so that a run of them never smears into a drone.
+    for (auto clip : {SynthLibrary::PickUp(), SynthLibrary::TeamFull()}) EXPECT_LT(clip->length(), 0.3f) << clip->name();
+    for (auto clip : {SynthLibrary::Delivery(), SynthLibrary::Recruit(), SynthLibrary::Theft()})
+        EXPECT_LT(clip->length(), 0.8f) << clip->name();
 
     auto tune = SynthLibrary::Tune();
     const float bars = SynthLibrary::kTuneBars * 4 * 60.f / SynthLibrary::kTuneBpm;
