@@ -5,6 +5,7 @@
 #include "platform/ui/ui_factory.h"
 #include "zombie/level/btn_lock.h"
 #include "zombie/level/game_manage.h"
+#include "zombie/misc/zombie_keys.h"
 
 namespace {
 using namespace ZombiePalette;
@@ -142,6 +143,17 @@ CityHud BuildCityHud(gameManage& gm) {
     }));
     lose.SetActive(false);
     gm.gameLoseUI.Reset(&lose);
+
+    auto& keys = canvas.AddComponent<cityKeys>();
+    keys.recover = hud.recover;
+    keys.addZombie = hud.addZombie;
+    keys.pause = hud.pause;
+    keys.resume = hud.resume;
+    keys.next = hud.next;
+    keys.retry = hud.retry;
+    keys.pausePanel.Reset(&pausePanel.gameObject());
+    keys.winPanel.Reset(&win);
+    keys.losePanel.Reset(&lose);
 
     Engine::Get().FlushAwake();
     return hud;

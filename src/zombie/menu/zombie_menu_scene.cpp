@@ -18,6 +18,7 @@
 #include "zombie/menu/menu_birth_fx.h"
 #include "zombie/menu/menu_flash.h"
 #include "zombie/menu/menu_walker.h"
+#include "zombie/misc/zombie_keys.h"
 
 namespace {
 constexpr float kStageSize = 16.f;   // the walkable square
@@ -260,8 +261,9 @@ mainManage& ZombieMenuScene::Build(const MenuContent& content) {
     skill.wrap = true;
     menu.skillText.Reset(&skill);
 
-    MenuButton(root, "btnPrevious", "<", kPanel, {0.09f, 0.64f}, {Em(2.4f), Em(3)}, ref, &mainManage::btnPrevious);
-    MenuButton(root, "btnNext", ">", kPanel, {0.91f, 0.64f}, {Em(2.4f), Em(3)}, ref, &mainManage::btnNext);
+    auto& keys = root.gameObject().AddComponent<menuKeys>();
+    keys.previous.Reset(&MenuButton(root, "btnPrevious", "<", kPanel, {0.09f, 0.64f}, {Em(2.4f), Em(3)}, ref, &mainManage::btnPrevious));
+    keys.next.Reset(&MenuButton(root, "btnNext", ">", kPanel, {0.91f, 0.64f}, {Em(2.4f), Em(3)}, ref, &mainManage::btnNext));
 
     // The shown type's upgrades, or its lock, in the same place.
     const glm::vec2 typeBox{Em(21), Em(5.4f)};
@@ -297,7 +299,8 @@ mainManage& ZombieMenuScene::Build(const MenuContent& content) {
             if (onLeave) onLeave();
         };
     }
-    MenuButton(root, "btnPlay", content.playLabel, kGreen, {0.5f, 0.08f}, {Em(9), Em(2.6f)}, ref, &mainManage::btnPlay);
+    keys.play.Reset(
+        &MenuButton(root, "btnPlay", content.playLabel, kGreen, {0.5f, 0.08f}, {Em(9), Em(2.6f)}, ref, &mainManage::btnPlay));
 
     // The confirmation pops in and fades away by itself.
     UIText& success = Text(root, "SuccesText", content.successText, Em(1.2f), {0.5f, 0.5f}, {Em(16), Em(2)}, kGreen);
@@ -318,6 +321,8 @@ mainManage& ZombieMenuScene::Build(const MenuContent& content) {
     };
     noMoney.gameObject().SetActive(false);
     menu.noMoneyUI.Reset(&noMoney.gameObject());
+    keys.noMoneyOk.Reset(&ok);
+    keys.noMoneyPanel.Reset(&noMoney.gameObject());
 
     Engine::Get().FlushAwake();
     return menu;
