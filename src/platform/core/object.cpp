@@ -9,8 +9,6 @@
 #include "platform/core/coroutine.h"
 #include "platform/core/engine.h"
 
-Transform& Component::transform() const { return go_->transform(); }
-const std::string& Component::name() const { return go_->name; }
 
 // ---- Transform
 
