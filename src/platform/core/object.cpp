@@ -242,6 +242,7 @@ Behaviour::~Behaviour() = default;
 bool Behaviour::isActiveAndEnabled() const { return enabled_ && !destroyed() && gameObject().activeInHierarchy(); }
 
 void Behaviour::RunAwakeAndEnable() {
+    Engine::Get().NoteWakeup();
     if (!awoken_) {
         awoken_ = true;
         Awake();
