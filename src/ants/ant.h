@@ -8,6 +8,7 @@
 #include "world/sugar_carrier.h"
 
 class Animator;
+class MainAnt;
 class Nest;
 class Sugar;
 class Team;
@@ -21,6 +22,8 @@ public:
     float currentOffSet = 0;         // local height of the next cube above the holder
     int totalSugar = 0;              // sum of the carried cubes' scores
     std::function<void(int)> onSugarChange;  // single subscriber: the team leader
+    Ref<MainAnt> loadLeader;         // the leader the follower's callback tells (kept out of the callback,
+                                     // whose small capture then needs no heap)
     int currentLayer = 0;
     Ref<Animator> anim;              // the skin model's animator
 

@@ -1,6 +1,7 @@
 #include "ants/ant_models.h"
 
 #include <algorithm>
+#include <map>
 
 #include "app/game_constant.h"
 #include "platform/core/log.h"
@@ -98,8 +99,11 @@ std::shared_ptr<const AnimatorController> AntAnimController() {
     return shared;
 }
 
-std::string SkinTemplate(const SkinData& skin) {
-    std::string templateName = "Skin/" + skin.skinName;
+const std::string& SkinTemplate(const SkinData& skin) {
+    static std::map<std::string, std::string, std::less<>> names;
+    auto it = names.find(skin.skinName);
+    if (it == names.end()) it = names.emplace(skin.skinName, "Skin/" + skin.skinName).first;
+    const std::string& templateName = it->second;
     if (!Pool::Get().HasTemplate(templateName)) {
         std::string modelName = "skin/" + skin.skinName;
         ModelLibrary::Get().Register(ModelKit::Ant(StyleOf(modelName, skin.prefab)));
@@ -108,9 +112,14 @@ std::string SkinTemplate(const SkinData& skin) {
     return templateName;
 }
 
-std::string HatTemplate(const HatData& hat, const SkinData* skin) {
-    std::string wearer = skin ? skin->skinName : std::string();
-    std::string templateName = "Hat/" + hat.hatName + "@" + wearer;
+const std::string& HatTemplate(const HatData& hat, const SkinData* skin) {
+    static const std::string kNoWearer;
+    static std::map<std::string, std::map<std::string, std::string, std::less<>>, std::less<>> names;
+    const std::string& wearer = skin ? skin->skinName : kNoWearer;
+    auto& byWearer = names[hat.hatName];
+    auto it = byWearer.find(wearer);
+    if (it == byWearer.end()) it = byWearer.emplace(wearer, "Hat/" + hat.hatName + "@" + wearer).first;
+    const std::string& templateName = it->second;
     if (!Pool::Get().HasTemplate(templateName)) {
         std::string modelName = "hat/" + hat.hatName + "@" + wearer;
         ModelKit::AntStyle style = skin ? StyleOf(wearer, skin->prefab) : ModelKit::AntStyle{};

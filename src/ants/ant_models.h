@@ -10,9 +10,10 @@
 
 namespace AntModels {
 // Pool template names; they register what they name when it is missing.
-std::string SkinTemplate(const SkinData& skin);
+// The names are made once per skin (and hat and wearer): a hatch asks for them again without allocating.
+const std::string& SkinTemplate(const SkinData& skin);
 // The hat sits on the head of the given skin (the standard ant without one); the hat must have a model.
-std::string HatTemplate(const HatData& hat, const SkinData* skin);
+const std::string& HatTemplate(const HatData& hat, const SkinData* skin);
 
 ModelKit::AntStyle StyleOf(const std::string& name, const SkinModel& skin);
 ModelDescription BuildHat(const std::string& name, const HatModel& hat, const ModelKit::AntStyle& wearer);

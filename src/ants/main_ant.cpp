@@ -28,9 +28,9 @@ void MainAnt::AddAnt(Ant& ant) {
     for (const auto& a : ants)
         if (a.get() == &ant) return;
     ants.emplace_back(&ant);
-    Ref<MainAnt> self(this);
-    ant.onSugarChange = [self](int su) {
-        if (MainAnt* leader = self.get()) leader->OnSugarChange(su);
+    ant.loadLeader.Reset(this);
+    ant.onSugarChange = [follower = &ant](int su) {
+        if (MainAnt* leader = follower->loadLeader.get()) leader->OnSugarChange(su);
     };
 }
 

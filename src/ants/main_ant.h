@@ -32,6 +32,7 @@ public:
     int GetTotalTeamCap() const { return (GetAntChildCount() + 1) * capacity(); }
     int GetAntChildCount() const { return static_cast<int>(ants.size()); }
     const std::vector<Ref<Ant>>& GetListAnts() const { return ants; }
+    void ReserveFollowers(size_t n) { ants.reserve(n); }
     // Lists a follower and routes its change callback here; a listed ant is not added twice.
     void AddAnt(Ant& ant);
     // A random formation slot; null only when the template has none.

@@ -277,12 +277,26 @@ AntChild* GameController::CreateNewAnt() {
 
 void GameController::PrewarmHatching(int followers, int skinsPerTeam, int stackRoom) {
     Pool& pool = Pool::Get();
+    constexpr size_t kModelRoom = 4;  // the template's own model, a skin and a hat
     if (pool.HasTemplate(TemplateNames::kAntChild))
         pool.Prewarm(TemplateNames::kAntChild, followers, [stackRoom](GameObject& go) {
-            if (AntChild* ant = go.GetComponent<AntChild>()) ant->ReserveStack(stackRoom);
+            if (AntChild* ant = go.GetComponent<AntChild>()) {
+                ant->ReserveStack(stackRoom);
+                if (Transform* models = ant->modelHolder.get()) models->ReserveChildren(kModelRoom);
+            }
         });
     auto controller = AntModels::AntAnimController();
     for (const auto& team : teams) {
+        // Any team may end up with all of them: room in its lists, and stack room for its ants.
+        if (MainAnt* leader = team->mainAnt.get()) {
+            size_t room = leader->GetListAnts().size() + static_cast<size_t>(std::max(followers, 0));
+            leader->ReserveFollowers(room);
+            if (Transform* holder = team->teamHolder.get())
+                holder->ReserveChildren(static_cast<size_t>(holder->childCount()) + static_cast<size_t>(std::max(followers, 0)));
+            leader->ReserveStack(stackRoom);
+            for (const auto& ref : leader->GetListAnts())
+                if (Ant* ant = ref.get()) ant->ReserveStack(stackRoom);
+        }
         if (team->skinData)
             pool.Prewarm(AntModels::SkinTemplate(*team->skinData), skinsPerTeam, [&controller](GameObject& go) {
                 if (!go.GetComponent<Animator>()) go.AddComponent<Animator>().SetController(controller);

@@ -74,6 +74,7 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
 
 void Animator::ResetToDefaults() {
     if (!controller_) return;
+    ++writes_;
     values_.assign(controller_->parameters.size(), Value{});
     for (size_t i = 0; i < values_.size(); ++i) {
         const auto& p = controller_->parameters[i];
@@ -154,17 +155,17 @@ int Animator::Param(int id, AnimatorParameterType type, const char* op) const {
 
 void Animator::SetBool(int id, bool value) {
     int i = Param(id, AnimatorParameterType::Bool, "SetBool");
-    if (i >= 0) values_[static_cast<size_t>(i)].b = value;
+    if (i >= 0) Write(values_[static_cast<size_t>(i)].b, value);
 }
 
 void Animator::SetInteger(int id, int value) {
     int i = Param(id, AnimatorParameterType::Int, "SetInteger");
-    if (i >= 0) values_[static_cast<size_t>(i)].i = value;
+    if (i >= 0) Write(values_[static_cast<size_t>(i)].i, value);
 }
 
 void Animator::SetTrigger(int id) {
     int i = Param(id, AnimatorParameterType::Trigger, "SetTrigger");
-    if (i >= 0) values_[static_cast<size_t>(i)].b = true;
+    if (i >= 0) Write(values_[static_cast<size_t>(i)].b, true);
 }
 
 bool Animator::GetBool(int id) const {
@@ -174,27 +175,27 @@ bool Animator::GetBool(int id) const {
 
 void Animator::SetBool(std::string_view name, bool value) {
     int i = Param(name, AnimatorParameterType::Bool, "SetBool");
-    if (i >= 0) values_[static_cast<size_t>(i)].b = value;
+    if (i >= 0) Write(values_[static_cast<size_t>(i)].b, value);
 }
 
 void Animator::SetInteger(std::string_view name, int value) {
     int i = Param(name, AnimatorParameterType::Int, "SetInteger");
-    if (i >= 0) values_[static_cast<size_t>(i)].i = value;
+    if (i >= 0) Write(values_[static_cast<size_t>(i)].i, value);
 }
 
 void Animator::SetFloat(std::string_view name, float value) {
     int i = Param(name, AnimatorParameterType::Float, "SetFloat");
-    if (i >= 0) values_[static_cast<size_t>(i)].f = value;
+    if (i >= 0) Write(values_[static_cast<size_t>(i)].f, value);
 }
 
 void Animator::SetTrigger(std::string_view name) {
     int i = Param(name, AnimatorParameterType::Trigger, "SetTrigger");
-    if (i >= 0) values_[static_cast<size_t>(i)].b = true;
+    if (i >= 0) Write(values_[static_cast<size_t>(i)].b, true);
 }
 
 void Animator::ResetTrigger(std::string_view name) {
     int i = Param(name, AnimatorParameterType::Trigger, "ResetTrigger");
-    if (i >= 0) values_[static_cast<size_t>(i)].b = false;
+    if (i >= 0) Write(values_[static_cast<size_t>(i)].b, false);
 }
 
 bool Animator::GetBool(std::string_view name) const {
@@ -331,14 +332,17 @@ bool Animator::ExitTimeReached(const AnimatorTransition& t, float previous) cons
     return Frac(now + kEps) >= t.exitTime || std::floor(now + kEps) > std::floor(previous + kEps);
 }
 
-bool Animator::TryTransition(const std::vector<AnimatorTransition>& list, float previous, bool anyState) {
+bool Animator::TryTransition(const std::vector<AnimatorTransition>& list, float previous, bool anyState, bool& waiting) {
     for (const auto& t : list) {
         if (anyState && t.to == state_ && !t.canTransitionToSelf) continue;
-        if (t.hasExitTime && !ExitTimeReached(t, previous)) continue;
+        if (t.hasExitTime && !ExitTimeReached(t, previous)) {
+            if (ConditionsHold(t)) waiting = true;  // goes once its time comes
+            continue;
+        }
         if (!ConditionsHold(t)) continue;
         for (const auto& c : t.conditions)
             if (controller_->parameters[static_cast<size_t>(c.index)].type == AnimatorParameterType::Trigger)
-                values_[static_cast<size_t>(c.index)].b = false;
+                Write(values_[static_cast<size_t>(c.index)].b, false);
         Switch(t.to, t.offset, t.duration);
         return true;
     }
@@ -370,9 +374,17 @@ void Animator::Step(float dt) {
             blendElapsed_ = blendDuration_ = 0.f;
         }
     }
-    // One transition a step: any-state transitions first, then the current state's in order.
-    if (!TryTransition(controller_->anyStateTransitions, previous, true))
-        TryTransition(states[static_cast<size_t>(state_)].transitions, previous, false);
+    // One transition a step: any-state transitions first, then the current state's in order. Once every
+    // transition of the state failed on its conditions, none can go before a parameter or the state changes.
+    const bool quiet = quietState_ == state_ && quietWrites_ == writes_ && quietFor_ == controller_.get();
+    if (!quiet) {
+        bool waiting = false;
+        bool fired = TryTransition(controller_->anyStateTransitions, previous, true, waiting) ||
+                     TryTransition(states[static_cast<size_t>(state_)].transitions, previous, false, waiting);
+        quietState_ = fired || waiting ? -1 : state_;
+        quietWrites_ = writes_;
+        quietFor_ = controller_.get();
+    }
     poseDirty_ = true;
 }
 

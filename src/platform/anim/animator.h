@@ -3,6 +3,7 @@
 // state hooks, and the pose the renderer reads. Stepped by the AnimationSystem after Update, in scaled
 // time (unscaledTime for menus), so it stands still while the game is paused.
 #include <functional>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -109,7 +110,15 @@ private:
     void UpdatePose() const;
     bool ConditionsHold(const AnimatorTransition& t) const;
     bool ExitTimeReached(const AnimatorTransition& t, float previous) const;
-    bool TryTransition(const std::vector<AnimatorTransition>& list, float previous, bool anyState);
+    // `waiting` is set when a transition's conditions hold and only its exit time is still ahead.
+    bool TryTransition(const std::vector<AnimatorTransition>& list, float previous, bool anyState, bool& waiting);
+    // Parameter writes that change a value are counted: transitions are looked at again only then.
+    template <class T> void Write(T& slot, T value) {
+        if (std::memcmp(&slot, &value, sizeof(T)) != 0) {  // bits, so that -0 over 0 still counts
+            slot = value;
+            ++writes_;
+        }
+    }
     AnimPose PoseOf(int state, float normalizedTime) const;
     void WarnOnce(const std::string& message) const;
 
@@ -129,4 +138,8 @@ private:
     mutable bool poseDirty_ = true;
     mutable std::vector<std::string> warned_;
     bool registered_ = false;
+    uint32_t writes_ = 0;
+    int quietState_ = -1;  // the state whose transitions last all failed on their conditions, with
+    uint32_t quietWrites_ = 0;  // the parameter writes and the controller seen then
+    const AnimatorController* quietFor_ = nullptr;
 };

@@ -248,12 +248,15 @@ void Engine::RunStarts() {
     FlushAwake();
     MergeNewBehaviours();
     bool anyStarted = false;
-    for (size_t i = 0; i < unstarted_.size(); ++i) {
-        Behaviour* b = unstarted_[i];
-        if (b->started_ || !b->awoken_ || !b->isActiveAndEnabled()) continue;
-        b->started_ = true;
-        anyStarted = true;
-        b->Start();
+    if (wakeups_ != wakeupsAtStartPass_) {
+        wakeupsAtStartPass_ = wakeups_;  // wakings during the pass make the next one run
+        for (size_t i = 0; i < unstarted_.size(); ++i) {
+            Behaviour* b = unstarted_[i];
+            if (b->started_ || !b->awoken_ || !b->isActiveAndEnabled()) continue;
+            b->started_ = true;
+            anyStarted = true;
+            b->Start();
+        }
     }
     if (anyStarted) std::erase_if(unstarted_, [](const Behaviour* b) { return b->started_; });
     FlushAwake();

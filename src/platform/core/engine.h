@@ -192,6 +192,7 @@ public:
     // Runs Awake and OnEnable of behaviours added since the last flush (builders call it when done;
     // the engine does before every phase, after scene builders and after a pool spawn).
     void FlushAwake();
+    void NoteWakeup() { ++wakeups_; }  // a behaviour ran its Awake/OnEnable step
     void AddCoroutine(Behaviour& owner, Coroutine&& c);
     void StopCoroutines(Behaviour& owner);
     void OnActiveChanged(GameObject& go, bool active);
@@ -219,6 +220,9 @@ private:
     // The same order, split by the per-frame hooks their types declare; and those not started yet.
     std::array<std::vector<Behaviour*>, 4> hookLists_;
     std::vector<Behaviour*> unstarted_;
+    // A behaviour can only become ready to start by waking (Awake or OnEnable): the start pass is skipped
+    // while none has woken since it last ran, so a pool's idle behaviours cost the frames nothing.
+    uint64_t wakeups_ = 0, wakeupsAtStartPass_ = ~uint64_t{0};
     std::vector<Ref<Behaviour>> pendingAwake_;
     bool flushing_ = false;
     std::vector<std::unique_ptr<CoroutineRecord>> coroutines_;

@@ -9,8 +9,6 @@
 #include "platform/core/coroutine.h"
 #include "platform/core/engine.h"
 
-Transform& Component::transform() const { return go_->transform(); }
-const std::string& Component::name() const { return go_->name; }
 
 // ---- Transform
 
@@ -244,6 +242,7 @@ Behaviour::~Behaviour() = default;
 bool Behaviour::isActiveAndEnabled() const { return enabled_ && !destroyed() && gameObject().activeInHierarchy(); }
 
 void Behaviour::RunAwakeAndEnable() {
+    Engine::Get().NoteWakeup();
     if (!awoken_) {
         awoken_ = true;
         Awake();

@@ -338,6 +338,10 @@ template <class T> void InitHooks(T& component) {
     if constexpr (std::is_base_of_v<Behaviour, T>) static_cast<Behaviour&>(component).hooks_ = Behaviour::HooksOf<T>();
 }
 
+// Asked for in every hot path: inline once GameObject is complete.
+inline Transform& Component::transform() const { return go_->transform(); }
+inline const std::string& Component::name() const { return go_->name; }
+
 template <class T> T* Component::GetComponent() const { return go_->GetComponent<T>(); }
 template <class T> T* Component::GetComponentInChildren(bool includeInactive) const {
     return go_->GetComponentInChildren<T>(includeInactive);

@@ -66,29 +66,3 @@ LocalShape CapsuleCollider::ScaledShape(const glm::vec3& s) const {
     l.halfSegment = std::max(0.f, h * 0.5f - l.radius);
     return l;
 }
-
-Collider::ShapeFields Collider::shapeFields() const {
-    ShapeFields f;
-    switch (type_) {
-        case ColliderType::Box: {
-            const auto& b = static_cast<const BoxCollider&>(*this);
-            f.center = b.center;
-            f.size = b.size;
-            break;
-        }
-        case ColliderType::Sphere: {
-            const auto& sp = static_cast<const SphereCollider&>(*this);
-            f.center = sp.center;
-            f.radius = sp.radius;
-            break;
-        }
-        case ColliderType::Capsule: {
-            const auto& cp = static_cast<const CapsuleCollider&>(*this);
-            f.center = cp.center;
-            f.radius = cp.radius;
-            f.height = cp.height;
-            break;
-        }
-    }
-    return f;
-}

@@ -41,7 +41,12 @@ public:
     struct ShapeFields {
         glm::vec3 center{0.f}, size{0.f};
         float radius = 0.f, height = 0.f;
-        bool operator==(const ShapeFields&) const = default;
+        // Compared every step for every collider: all fields at once, without early exits.
+        bool operator==(const ShapeFields& o) const {
+            return (center.x == o.center.x) & (center.y == o.center.y) & (center.z == o.center.z) &
+                   (size.x == o.size.x) & (size.y == o.size.y) & (size.z == o.size.z) & (radius == o.radius) &
+                   (height == o.height);
+        }
     };
     ShapeFields shapeFields() const;
 
@@ -72,6 +77,7 @@ private:
     int layer_ = 0;
     LocalShape shape_{};
     ShapeFields fields_{};  // shapeFields() when shape_ was last worked out
+    glm::vec3 scaleSeen_{0.f};  // and the transform's lossy scale then
     glm::vec3 pose_{0.f};   // transform pose as last read (body-less) or the body pose it follows
     glm::quat rot_{1.f, 0.f, 0.f, 0.f};
     bool hasRel_ = false;   // on a child of its body: pose relative to the body's transform
@@ -114,3 +120,30 @@ public:
     CapsuleCollider() : Collider(ColliderType::Capsule) {}
     LocalShape ScaledShape(const glm::vec3& lossyScale) const override;
 };
+
+// Read for every collider at every step.
+inline Collider::ShapeFields Collider::shapeFields() const {
+    ShapeFields f;
+    switch (type_) {
+        case ColliderType::Box: {
+            const auto& b = static_cast<const BoxCollider&>(*this);
+            f.center = b.center;
+            f.size = b.size;
+            break;
+        }
+        case ColliderType::Sphere: {
+            const auto& sp = static_cast<const SphereCollider&>(*this);
+            f.center = sp.center;
+            f.radius = sp.radius;
+            break;
+        }
+        case ColliderType::Capsule: {
+            const auto& cp = static_cast<const CapsuleCollider&>(*this);
+            f.center = cp.center;
+            f.radius = cp.radius;
+            f.height = cp.height;
+            break;
+        }
+    }
+    return f;
+}

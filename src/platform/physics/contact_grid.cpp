@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 // Cell coordinates stay far inside int range; bounds beyond this are treated as large.
@@ -55,9 +56,11 @@ void ContactGrid::Link(int handle) {
     const Item item{handle, e.layer};
     for (int x = e.cells.x0; x <= e.cells.x1; ++x)
         for (int z = e.cells.z0; z <= e.cells.z1; ++z) {
-            std::vector<Item>& items = cells_[static_cast<size_t>(CellIndex(x, z))].items;
+            Cell& cell = cells_[static_cast<size_t>(CellIndex(x, z))];
+            std::vector<Item>& items = cell.items;
             auto at = std::find_if(items.begin(), items.end(), [&](const Item& i) { return i.layer > item.layer; });
             items.insert(at, item);
+            cell.layers |= 1u << (item.layer & 31);
         }
 }
 
@@ -69,9 +72,15 @@ void ContactGrid::Unlink(int handle) {
     }
     for (int x = e.cells.x0; x <= e.cells.x1; ++x)
         for (int z = e.cells.z0; z <= e.cells.z1; ++z) {
-            std::vector<Item>& items = cells_[static_cast<size_t>(CellIndex(x, z))].items;
+            Cell& cell = cells_[static_cast<size_t>(CellIndex(x, z))];
+            std::vector<Item>& items = cell.items;
             auto it = std::find_if(items.begin(), items.end(), [handle](const Item& i) { return i.handle == handle; });
-            if (it != items.end()) items.erase(it);  // keeps the layer groups together
+            if (it == items.end()) continue;
+            const int layer = it->layer;
+            it = items.erase(it);  // keeps the layer groups together
+            // The layer stays in the mask while an item of it is left beside the one removed.
+            bool left = (it != items.end() && it->layer == layer) || (it != items.begin() && std::prev(it)->layer == layer);
+            if (!left) cell.layers &= ~(1u << (layer & 31));
         }
 }
 

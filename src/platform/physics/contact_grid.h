@@ -6,6 +6,7 @@
 // against everything. Each volume has a layer (0..31); pairs are looked for only between layers that
 // meet, so a crowd of volumes on a layer that ignores itself costs no pair tests among them.
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -57,7 +58,14 @@ private:
     struct Cell {
         int x = 0, z = 0;
         std::vector<Item> items;
+        uint32_t layers = 0;  // the layers its items are on: a cell whose layers do not meet is passed over
     };
+    // Whether any two of these layers (a layer with itself included) meet.
+    static bool AnyMeet(const LayerMatrix& meets, uint32_t layers) {
+        for (uint32_t rest = layers; rest; rest &= rest - 1)
+            if (meets[static_cast<size_t>(std::countr_zero(rest))] & layers) return true;
+        return false;
+    }
     static bool Overlap(const Bounds& a, const Bounds& b) {
         return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.z <= b.max.z && b.min.z <= a.max.z &&
                a.min.y <= b.max.y && b.min.y <= a.max.y;
@@ -82,20 +90,29 @@ private:
 };
 
 template <class F> void ContactGrid::ForEachOverlap(const LayerMatrix& meets, F&& f) {
-    auto groupEnd = [](const Item* items, size_t n, size_t from) {
-        size_t to = from;
-        while (to < n && items[to].layer == items[from].layer) ++to;
-        return to;
+    // A cell's items are grouped by layer; the groups' bounds are found once per cell.
+    struct Group {
+        uint32_t begin, end;
+        int layer;
     };
+    std::array<Group, 32> groups;
     for (const Cell& cell : cells_) {
+        if (cell.items.size() < 2 || !AnyMeet(meets, cell.layers)) continue;
         const Item* items = cell.items.data();
         const size_t n = cell.items.size();
-        for (size_t a0 = 0, a1; a0 < n; a0 = a1) {
-            a1 = groupEnd(items, n, a0);
-            const uint32_t meetsA = meets[static_cast<size_t>(items[a0].layer)];
-            for (size_t b0 = a0, b1; b0 < n; b0 = b1) {
-                b1 = groupEnd(items, n, b0);
-                if (!((meetsA >> items[b0].layer) & 1u)) continue;
+        size_t groupCount = 0;
+        for (size_t i = 0; i < n;) {
+            size_t j = i + 1;
+            while (j < n && items[j].layer == items[i].layer) ++j;
+            groups[groupCount++] = {static_cast<uint32_t>(i), static_cast<uint32_t>(j), items[i].layer};
+            i = j;
+        }
+        for (size_t ga = 0; ga < groupCount; ++ga) {
+            const size_t a0 = groups[ga].begin, a1 = groups[ga].end;
+            const uint32_t meetsA = meets[static_cast<size_t>(groups[ga].layer)];
+            for (size_t gb = ga; gb < groupCount; ++gb) {
+                const size_t b0 = groups[gb].begin, b1 = groups[gb].end;
+                if (!((meetsA >> groups[gb].layer) & 1u)) continue;
                 for (size_t i = a0; i < a1; ++i) {
                     const Bounds& a = bounds_[static_cast<size_t>(items[i].handle)];
                     for (size_t j = b0 == a0 ? i + 1 : b0; j < b1; ++j) {

@@ -20,22 +20,22 @@ void PhysicsWorld::Step(float dt) {
         return;
     }
     SyncTransforms();
+    // One pass for both: dynamic bodies are always in Bullet, so the two kinds never meet.
     bodyVisits_.ForEach([&](size_t i) {
         Rigidbody* b = bodies_[i];
-        if (b->live_ && !b->kinematic_) b->ApplyPendingTorque(dt);
-    });
-    if (dt > 0.f) {
+        if (!b->live_) return;
+        if (!b->kinematic_) {
+            b->ApplyPendingTorque(dt);
+            return;
+        }
         // Bullet derives a kinematic body's velocity from its move in the step; the ones kept out of it get
         // theirs the same way, while they move and once more when they stop.
-        bodyVisits_.ForEach([&](size_t i) {
-            Rigidbody* b = bodies_[i];
-            if (!b->live_ || b->inBullet_) return;
-            bool moving = b->hasMovePos_ || b->hasMoveRot_;
-            if (moving || b->coasting_) b->body_->saveKinematicState(dt);
-            b->coasting_ = moving;
-        });
-        dynamics_->stepSimulation(dt, 0, dt);
-    }
+        if (dt <= 0.f || b->inBullet_) return;
+        bool moving = b->hasMovePos_ || b->hasMoveRot_;
+        if (moving || b->coasting_) b->body_->saveKinematicState(dt);
+        b->coasting_ = moving;
+    });
+    if (dt > 0.f) dynamics_->stepSimulation(dt, 0, dt);
     WriteBack();
     FindContacts();
     DispatchContacts();

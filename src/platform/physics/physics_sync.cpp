@@ -61,7 +61,18 @@ void PhysicsWorld::SyncCollider(Collider& c) {
         layer == c.layer_ && fields == c.fields_ && (trigger || c.solidShape_) &&
         (!body || (!body->moved_ && (!c.hasRel_ || body->transform().version() == c.bodySyncedVersion_))))
         return;
-    LocalShape shape = c.ScaledShape(t.lossyScale());
+    // Most of the rest moved with their body, on its own object (a kinematic mover): the shape is as it was
+    // while the scale is, so they only need placing.
+    const glm::vec3 scale = t.lossyScale();
+    if (!relinked && c.live_ && c.gridHandle_ >= 0 && body && body == c.body_ && !c.hasRel_ &&
+        &body->gameObject() == &c.gameObject() && trigger == c.trigger_ && layer == c.layer_ && fields == c.fields_ &&
+        (trigger || c.solidShape_) && scale == c.scaleSeen_) {
+        c.syncedVersion_ = c.bodySyncedVersion_ = version;
+        if (body->moved_) PlaceCollider(c);
+        return;
+    }
+    LocalShape shape = c.ScaledShape(scale);
+    c.scaleSeen_ = scale;
     c.fields_ = fields;
     c.syncedVersion_ = version;
     c.bodySyncedVersion_ = body ? body->transform().version() : 0;
@@ -124,7 +135,9 @@ void PhysicsWorld::SyncBody(Rigidbody& b) {
             b.poseStale_ = true;
             return;
         }
-        if (b.transform().version() == b.seenVersion_) return;
+        // Nothing else to look at: a move of its transform by the game is all there may be.
+        ReadTransform(b);
+        return;
     }
     bool want = !b.destroyed() && b.gameObject().activeInHierarchy();
     if (!want) {

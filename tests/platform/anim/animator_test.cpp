@@ -371,3 +371,27 @@ TEST(AnimatorController, CodeBuiltControllersAreValidated) {
 }
 
 }  // namespace
+
+// An animator whose transitions all wait on their conditions looks at them again after any change of a
+// parameter, by name or by id, however long it stood still before.
+TEST(Animator, AfterLongStillStretchesEveryParameterChangeIsSeen) {
+    AnimWorld w;
+    w.Step(50);
+    EXPECT_EQ(w.anim.currentStateName(), "Idle");
+    w.anim.SetInteger("afraid", 1);
+    w.Step();
+    EXPECT_EQ(w.anim.currentStateName(), "Cower");
+    w.Step(50);
+    w.anim.SetInteger(Animator::StringToHash("afraid"), 0);
+    w.Step();
+    EXPECT_EQ(w.anim.currentStateName(), "Idle");
+    w.anim.SetBool("Run", true);  // set twice over stretches of stillness: one switch, then none
+    w.Step(30);
+    w.anim.SetBool("Run", true);
+    w.Step(30);
+    EXPECT_EQ(w.anim.currentStateName(), "Run");
+    w.anim.SetBool(Animator::StringToHash("Run"), false);
+    w.Step();
+    EXPECT_EQ(w.anim.currentStateName(), "Idle");
+    EXPECT_EQ(w.entered, (std::vector<std::string>{"Idle", "Cower", "Idle", "Run", "Idle"}));
+}
