@@ -255,10 +255,14 @@ MatchHud BuildMatchHud(const Catalogue& catalogue, const HudLayout& layout, Tran
     ps.bursts = {{0.f, 120}};
     ps.gravityModifier = 0.4f;
     ps.startSpeed = {3.f, 7.f};
+    ps.startLifetime = {2.2f, 3.2f};  // it flutters down through the podium's reveal
+    ps.drag = 0.6f;
+    ps.spin = 9.f;
     ps.shape = ParticleShape::Cone;
     ps.coneAngle = 40;
     ps.useUnscaledTime = true;
     ps.startColors = {kOrange, HexColor("#56B4E9"), kGreen, HexColor("#F0E442"), HexColor("#CC79A7")};
+    ps.inFrontOf.Reset(&result.gameObject());  // over the popup's dim backdrop, under its panel
     result.confettiPs.Reset(&ps);
     result.gameObject().SetActive(false);
     hud.popupResult.Reset(&result);

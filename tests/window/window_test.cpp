@@ -39,6 +39,14 @@ const Box kResultInside{72, 350, 468, 610};
 const Box kResultRows{110, 340, 300, 580};  // left part of the rows, clear of the stamp
 const Box kResultButtonColumn{170, 350, 200, 660};  // the left part of the button, clear of its label
 
+// Above the result popup: the dimmed scene, and the win's confetti.
+const Box kAbovePopup{0, 60, 540, 330};
+// Brighter and more saturated than anything under the popups' dim backdrop.
+bool Vivid(Rgb c) {
+    const int hi = std::max({c.r, c.g, c.b}), lo = std::min({c.r, c.g, c.b});
+    return hi - lo > 90 && hi > 150;
+}
+
 // The loading overlay's warm gradient runs from #F4A259 at the top to #E07A5F at the bottom.
 double WarmShare(const Picture& p, const Box& box) {
     return p.Share(box, [](Rgb c) { return c.r >= 200 && c.g >= 105 && c.g <= 180 && c.b >= 75 && c.b <= 115; });
@@ -328,6 +336,12 @@ TEST_F(WindowRunTest, AutoplayedLevelOneEndsInTheResultPopup) {
                                            << ") and the button (y " << button[0] << ")";
     EXPECT_LT(result->Share(kResultInside, kVermillion, 40), 0.002)
         << withButton << ": the player won, yet the popup carries the LOSE stamp";
+    // Confetti flutters in front of the dim backdrop (vivid colours the dim leaves nowhere else) and
+    // behind the panel, whose margin stays clear.
+    const double confetti = result->Share(kAbovePopup, Vivid);
+    EXPECT_GT(confetti, 0.004) << withButton << ": no confetti over the dimmed scene above the popup (share " << confetti
+                               << ")";
+    EXPECT_GT(result->Share(kResultMargin, kPanel, 12), 0.95) << withButton << ": something covers the popup's panel";
 }
 
 // The first frames of a match, as the camera ends its opening flight: the player's leader stands on its
