@@ -27,7 +27,7 @@ const Rgb kInk = Hex("#3B2A1A");
 // the margins of panels and buttons, clear of their text and rounded corners.
 const Box kScreen{0, 0, 540, 960};
 const Box kRibbonMargin{66, 110, 92, 160};        // the tutorial's guide ribbon (17.5 em wide)
-const Box kHandCircle = Box::Around(270, 657, 30, 30);
+const Box kHandPath = Box::Around(270, 650, 150, 96);  // where the finger drags round its ring
 const Box kTutorialNextMargin{170, 752, 205, 784};  // the tutorial's next-level button
 const Box kMissionMargin{60, 400, 76, 570};
 const Box kMissionPanel{54, 372, 486, 588};
@@ -108,6 +108,7 @@ std::optional<RunPlan> PlanFor(const std::string& test) {
                         (WindowOutputDir() / "tutorial" / "events.jsonl").string()},
                        {{0.4, "loading.png"},
                         {2.6, "tutorial_start.png"},
+                        {2.9, "tutorial_hint.png"},
                         {5.0, "tutorial_guide.png"},
                         {32.4, "tutorial_done.png"},
                         {33.5, "level_loading.png"},
@@ -239,11 +240,18 @@ TEST_F(WindowRunTest, TutorialByTouchThenLevelOne) {
     if (auto p = Load(*run, "tutorial_start.png")) {
         EXPECT_LT(WarmShare(*p, kScreen), 0.05) << "tutorial_start.png: the overlay should have faded out";
         EXPECT_GT(GreenGroundShare(*p), 0.4) << "tutorial_start.png: the ground should fill most of the view";
-        EXPECT_GT(p->WhiteShare(kHandCircle), 0.8) << "tutorial_start.png: the hand guide should wait for a touch";
+    }
+    // The hand guide waits for a touch, its finger dragging round the joystick's ring.
+    auto start = Load(*run, "tutorial_start.png");
+    auto hint = Load(*run, "tutorial_hint.png");
+    if (start && hint) {
+        EXPECT_GT(start->WhiteShare(kHandPath), 0.08) << "tutorial_start.png: no finger of the hand guide in view";
+        EXPECT_GT(hint->WhiteShare(kHandPath), 0.08) << "tutorial_hint.png: no finger of the hand guide in view";
+        EXPECT_GT(DifferingShare(*start, *hint, kHandPath, 60), 0.03) << "the hand guide's finger should move";
     }
     if (auto p = Load(*run, "tutorial_guide.png")) {
         EXPECT_GT(p->Share(kRibbonMargin, kRibbon, 30), 0.8) << "tutorial_guide.png: the first touch should show the guide ribbon";
-        EXPECT_LT(p->WhiteShare(kHandCircle), 0.3) << "tutorial_guide.png: the hand guide should be gone";
+        EXPECT_LT(p->WhiteShare(kHandPath), 0.02) << "tutorial_guide.png: the hand guide should be gone";
     }
     if (auto p = Load(*run, "tutorial_done.png")) {
         EXPECT_GT(p->Share(kTutorialNextMargin, kGreen, 30), 0.8)
