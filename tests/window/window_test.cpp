@@ -139,6 +139,10 @@ std::optional<RunPlan> PlanFor(const std::string& test) {
         // The camera settles on the leader about 3 s in, as the mission popup opens over it.
         return RunPlan{"leader", {"--seed", "2", "--level", "5"}, {{3.6, "leader.png"}}};
     }
+    if (test == "AtTheMapsEdgeTheViewStaysOnTheMap") {
+        // Level 5, seed 1: the player's nest lies by the map's far edge; Play is pressed at 6 s.
+        return RunPlan{"edge", {"--seed", "1", "--level", "5", "--script", Script("press_play.json")}, {{8.0, "edge.png"}}};
+    }
     if (test == "CrowdedLevelOnEveryScreen") {
         // Level 20 with seeds 1 to 4, one screen each, just after the autoplay pressed Play.
         RunPlan p{"crowded", {"--seed", "3", "--level", "20", "--autoplay"}, {{6.5, "crowded_portrait.png"}}};
@@ -360,6 +364,21 @@ TEST_F(WindowRunTest, FirstFramesOfAMatchShowThePlayersLeader) {
     ASSERT_TRUE(p);
     double gold = p->Share(Box{0, 100, 540, 960}, Gold);
     EXPECT_GT(gold, 0.0015) << "leader.png: no gold of the player's leader and nest in view (share " << gold << ")";
+}
+
+// The meadow past the map's border, as lit (its grain and the light shift it a little).
+bool Meadow(Rgb c) { return Near(c, Rgb{125, 170, 80}, 30); }
+
+// The leader beside its nest at the map's far edge: the camera stops short of showing the meadow beyond
+// (following at its plain offset it would fill a third of the screen), and the player's gold stays in view.
+TEST_F(WindowRunTest, AtTheMapsEdgeTheViewStaysOnTheMap) {
+    FINISH_RUN_OR_SKIP(run);
+    auto p = Load(*run, "edge.png");
+    ASSERT_TRUE(p);
+    const Box below{0, 50, 540, 960};  // under the banner advert
+    const double meadow = p->Share(below, Meadow);
+    EXPECT_LT(meadow, 0.18) << "edge.png: the meadow past the map's edge fills " << meadow << " of the view";
+    EXPECT_GT(p->Share(below, Gold), 0.0015) << "edge.png: the player's leader and nest should be in view";
 }
 
 // Level 20 in portrait once play has begun: the player's gold lies clear of the scoreboard's panel.
