@@ -8,7 +8,16 @@ uniform vec3 u_sky;
 uniform vec3 u_ground;
 uniform vec3 u_camPos;
 uniform float u_tiles;
+uniform float u_grain;
+uniform float u_groundY;
 out vec4 o_color;
+float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+// Smooth value noise in 0..1.
+float noise(vec2 p) {
+    vec2 i = floor(p), f = fract(p);
+    vec2 u = f * f * (3.0 - 2.0 * f);
+    return mix(mix(hash(i), hash(i + vec2(1.0, 0.0)), u.x), mix(hash(i + vec2(0.0, 1.0)), hash(i + vec2(1.0, 1.0)), u.x), u.y);
+}
 void main() {
     vec3 n = normalize(cross(dFdx(v_world), dFdy(v_world)));
     if (dot(n, u_camPos - v_world) < 0.0) n = -n;
@@ -19,6 +28,13 @@ void main() {
     if (n.y > 0.95) {
         vec2 cell = floor(v_world.xz * 0.5);
         c *= 1.0 - u_tiles * mod(cell.x + cell.y, 2.0);
+        // The ground itself (not the tops of things on it): broad patches of lighter and darker grass
+        // with a fine speckle, fixed to the world so that they slide by as the camera follows.
+        if (abs(v_world.y - u_groundY) < 0.08) {
+            float patches = noise(v_world.xz * 0.3) * 0.65 + noise(v_world.xz * 0.9 + 17.0) * 0.35;
+            float speckle = noise(v_world.xz * 6.0);
+            c *= 1.0 + u_grain * (1.6 * (patches - 0.5) + 0.8 * (speckle - 0.5));
+        }
     }
     o_color = vec4(c, v_color.a);
 }

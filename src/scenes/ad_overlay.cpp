@@ -1,7 +1,11 @@
 #include "scenes/ad_overlay.h"
 
+#include <algorithm>
+
 #include "platform/sdk/ad_network.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/ui_factory.h"
+#include "ui/button_sound.h"
 
 AdOverlay& AdOverlay::Build(Transform& canvas) {
     UIRect& root = UIFactory::CreateRect(canvas, "AdOverlay");
@@ -34,6 +38,7 @@ AdOverlay& AdOverlay::Build(Transform& canvas) {
     close.GetComponent<UIRect>()->Place({0.9f, 0.95f}, {Em(2.2f), Em(2.2f)});
     close.GetComponent<UIImage>()->cornerRadius = Em(1.1f);
     close.onClick = [] { AdNetwork::Get().Close(); };
+    AddButtonSound(close.gameObject());
     close.gameObject().SetActive(false);
     card.gameObject().SetActive(false);
 
@@ -42,6 +47,7 @@ AdOverlay& AdOverlay::Build(Transform& canvas) {
     overlay.card = card.gameObject();
     overlay.cardTitle = title;
     overlay.closeButton = close.gameObject();
+    overlay.cardGroup = card.gameObject().AddComponent<CanvasGroup>();
     return overlay;
 }
 
@@ -56,6 +62,12 @@ void AdOverlay::LateUpdate() {
         bannerRect->sizeDelta.y = ads.bannerHeightPx() / (scale > 0 ? scale : 1.f);
     }
     if (card) card->SetActive(full);
+    if (!full) shownAt_ = -1.f;
+    else if (shownAt_ < 0.f) shownAt_ = Time::unscaledTime;
+    if (CanvasGroup* g = cardGroup.get()) {
+        const float u = full && fadeInSeconds > 0.f ? std::clamp((Time::unscaledTime - shownAt_) / fadeInSeconds, 0.f, 1.f) : 1.f;
+        g->alpha = u * u;  // eased in: the first moments stay clear
+    }
     if (cardTitle && full)
         cardTitle->SetText(ads.fullscreen() == AdNetwork::Fullscreen::Rewarded ? "Rewarded video" : "Advertisement");
     if (closeButton) closeButton->SetActive(full && ads.CanClose());

@@ -1,5 +1,6 @@
 #include "scenes/match_hud.h"
 
+#include "ants/camera_follow.h"
 #include "content/catalogue.h"
 #include "content/resource_controller.h"
 #include "platform/core/content_dir.h"
@@ -12,6 +13,7 @@
 #include "ui/base_popup.h"
 #include "ui/button_sound.h"
 #include "ui/desktop_controls.h"
+#include "ui/drag_hint.h"
 #include "ui/popup_result.h"
 #include "ui/popup_win.h"
 #include "ui/score_board.h"
@@ -24,6 +26,13 @@ namespace {
 using namespace UIPalette;
 
 GameController* Gc() { return GameController::Instance(); }
+
+// The HUD covers the top of the screen: the camera keeps the view on the map (and the leader clear of
+// the HUD) by framing it within the map's bounds.
+void FrameCameraWithinMap(CameraFollow* follow) {
+    if (!follow) return;
+    if (GameObject* map = Engine::Get().Find("Map")) follow->map.Reset(map);
+}
 
 glm::vec2 Em2(glm::vec2 v) { return {Em(v.x), Em(v.y)}; }
 
@@ -109,6 +118,7 @@ std::optional<HudLayout> LoadHudLayout(const std::string& contentDirectory) {
 
 MatchHud BuildMatchHud(const Catalogue& catalogue, const HudLayout& layout, Transform& confettiParent) {
     MatchHud hud;
+    FrameCameraWithinMap(confettiParent.gameObject().GetComponent<CameraFollow>());
     GameObject& canvas = UIFactory::CreateCanvas("GameCanvas", 10);
     canvas.GetComponent<Canvas>()->minScaleFactor = layout.minFontPixels / kUIFontSize;
     hud.canvas.Reset(&canvas);
@@ -255,10 +265,14 @@ MatchHud BuildMatchHud(const Catalogue& catalogue, const HudLayout& layout, Tran
     ps.bursts = {{0.f, 120}};
     ps.gravityModifier = 0.4f;
     ps.startSpeed = {3.f, 7.f};
+    ps.startLifetime = {2.2f, 3.2f};  // it flutters down through the podium's reveal
+    ps.drag = 0.6f;
+    ps.spin = 9.f;
     ps.shape = ParticleShape::Cone;
     ps.coneAngle = 40;
     ps.useUnscaledTime = true;
     ps.startColors = {kOrange, HexColor("#56B4E9"), kGreen, HexColor("#F0E442"), HexColor("#CC79A7")};
+    ps.inFrontOf.Reset(&result.gameObject());  // over the popup's dim backdrop, under its panel
     result.confettiPs.Reset(&ps);
     result.gameObject().SetActive(false);
     hud.popupResult.Reset(&result);
@@ -268,6 +282,7 @@ MatchHud BuildMatchHud(const Catalogue& catalogue, const HudLayout& layout, Tran
 
 TutorialHud BuildTutorialHud(const HudLayout& layout) {
     TutorialHud hud;
+    FrameCameraWithinMap(Engine::Get().FindObjectOfType<CameraFollow>());
     GameObject& canvas = UIFactory::CreateCanvas("GameCanvas", 10);
     canvas.GetComponent<Canvas>()->minScaleFactor = layout.minFontPixels / kUIFontSize;
     hud.canvas.Reset(&canvas);
@@ -289,6 +304,16 @@ TutorialHud BuildTutorialHud(const HudLayout& layout) {
     handIcon.GetComponent<UIRect>()->Place(layout.handIcon.anchor, Em2(layout.handIcon.size));
     handIcon.sprite = "circle";
     handIcon.raycastTarget = false;
+    // The joystick's ring the finger drags within, and the finger going round it.
+    const glm::vec2 iconSize = Em2(layout.handIcon.size);
+    UIImage& ring = UIFactory::CreatePanel(hand.transform(), "HandRing", glm::vec4(1.f, 1.f, 1.f, 0.22f), iconSize.x * 1.25f);
+    ring.GetComponent<UIRect>()->Place(layout.handIcon.anchor, iconSize * 2.5f);
+    ring.outlineWidth = Em(0.12f);
+    ring.outlineColor = glm::vec4(1.f, 1.f, 1.f, 0.6f);
+    ring.raycastTarget = false;
+    ring.transform().SetSiblingIndex(0);
+    auto& drag = handIcon.gameObject().AddComponent<DragHint>();
+    drag.reach = {iconSize.x * 0.75f, iconSize.y * 0.4f};
     Text(hand.transform(), "HandText", "Touch and drag to move", layout.handText);
     AddKeysHint(hand.transform(), {0.5f, -0.15f}, KeysHint::Kind::Steering);
     hud.handGuide.Reset(&hand.gameObject());

@@ -43,7 +43,8 @@ std::optional<HudLayout> LoadHudLayout(const std::string& contentDirectory);
 
 // The "Game" scene's canvas: level text, scoreboard, countdown, joystick, pause button, the mission
 // popup, the win banner and the result popup (all popups start hidden), placed as the layout says.
-// confettiParent carries the result popup's confetti in the world (the camera).
+// confettiParent carries the result popup's confetti in the world (the camera); its camera follow is
+// given the scene's "Map" to frame the view within. The tutorial's HUD does the same for the camera.
 MatchHud BuildMatchHud(const Catalogue& catalogue, const HudLayout& layout, Transform& confettiParent);
 
 struct TutorialHud {

@@ -5,13 +5,28 @@
 namespace ModelKit {
 namespace {
 constexpr float kPi = 3.14159265f;
+constexpr float kEdgeShade = 0.5f;  // the cube's edges: its colour this much darker
+constexpr float kEdgeBar = 0.1f;    // an edge bar's thickness, as a share of the cube's side
 }  // namespace
 
 ModelDescription SugarCube(const std::string& name, float size, Color color) {
+    // A white body with thin darker bars along its four upright edges and round its top: the bars stand
+    // a little proud of the faces, so in a carried stack, where each cube sinks into the one below,
+    // every cube's top rim still rings the column and the stack reads cube by cube.
     ModelDescription d;
     d.name = name;
-    d.defaultColors = {color};
-    d.parts.push_back(MakePart(Primitive::RoundedBox, {0, size * 0.5f, 0}, glm::vec3(size), 0, {}, "cube"));
+    const Color edge{color.r * kEdgeShade, color.g * kEdgeShade, color.b * kEdgeShade, color.a};
+    d.defaultColors = {color, edge};
+    d.parts.push_back(MakePart(Primitive::Box, {0, size * 0.5f, 0}, glm::vec3(size), 0, {}, "cube"));
+    const float bar = size * kEdgeBar, at = size * 0.5f - bar * 0.3f;  // centre of a bar off the axis
+    for (float sx : {-1.f, 1.f})
+        for (float sz : {-1.f, 1.f})
+            d.parts.push_back(MakePart(Primitive::Box, {sx * at, size * 0.5f, sz * at}, {bar, size, bar}, 1, {}, "edge"));
+    const float top = size - bar * 0.3f;
+    for (float s : {-1.f, 1.f}) {
+        d.parts.push_back(MakePart(Primitive::Box, {s * at, top, 0}, {bar, bar, size}, 1, {}, "rim"));
+        d.parts.push_back(MakePart(Primitive::Box, {0, top, s * at}, {size, bar, bar}, 1, {}, "rim"));
+    }
     d.shadowRadius = size * 0.75f;
     return d;
 }

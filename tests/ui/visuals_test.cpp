@@ -4,10 +4,12 @@
 
 #include "platform/tween/tween.h"
 #include "platform/ui/line_renderer.h"
+#include "platform/ui/ui_rect.h"
 #include "platform/ui/ui_text.h"
 #include "support/test_world.h"
 #include "ui/blink_text.h"
 #include "ui/dotted_line_renderer.h"
+#include "ui/drag_hint.h"
 #include "ui/floating_tween.h"
 #include "ui/rotate_self.h"
 
@@ -196,5 +198,48 @@ TEST(DottedLineRenderer, TilesTheDotsToTheLineWidthEveryFrame) {
     line.SetWidth(0.f);  // no width, no dots: the last tiling stays rather than an infinite one
     world.Step();
     EXPECT_EQ(line.textureScale, glm::vec2(2, 1));
+}
+
+// The tutorial's finger: it presses at its place, drags round an eight within its reach on unscaled time
+// (also while the game is paused), lifts back at its place, and loops; hidden, it stands where it was put.
+TEST(DragHint, PressesDragsRoundAnEightAndLiftsOverAndOver) {
+    TestWorld world;
+    GameObject& go = Engine::Get().CreateObject("Hand");
+    auto& rect = go.AddComponent<UIRect>();
+    rect.SetAnchoredPosition({10.f, 20.f});
+    auto& hint = go.AddComponent<DragHint>();
+    hint.reach = {60.f, 30.f};
+    hint.period = 2.f;
+    Engine::Get().FlushAwake();
+
+    struct Case {
+        float t;
+        bool atPlace;
+        float scale;
+    };
+    for (Case c : {Case{0.f, true, 1.f}, Case{0.24f, true, 0.82f}, Case{1.76f, true, 0.82f}, Case{2.f, true, 1.f},
+                   Case{4.24f, true, 0.82f}}) {
+        DragHint::Pose p = hint.At(c.t);
+        if (c.atPlace) EXPECT_LT(glm::length(p.offset), 1e-3f) << "at " << c.t;
+        EXPECT_NEAR(p.scale, c.scale, 1e-3f) << "at " << c.t;
+    }
+    float widest = 0, tallest = 0;
+    for (float t = 0; t < 2.f; t += 0.01f) {
+        DragHint::Pose p = hint.At(t);
+        widest = std::max(widest, std::abs(p.offset.x));
+        tallest = std::max(tallest, std::abs(p.offset.y));
+        EXPECT_LE(std::abs(p.offset.x), 60.001f);
+        EXPECT_LE(std::abs(p.offset.y), 30.001f);
+    }
+    EXPECT_GT(widest, 59.f) << "the eight spans its reach";
+    EXPECT_GT(tallest, 29.f);
+
+    world.SetTimeScale(0);
+    world.Step(30);  // half a second of unscaled time: well into the drag
+    const glm::vec2 moved = rect.anchoredPosition() - glm::vec2(10.f, 20.f);
+    EXPECT_GT(glm::length(moved), 10.f) << "it moves while the game is paused";
+    go.SetActive(false);
+    EXPECT_EQ(rect.anchoredPosition(), glm::vec2(10.f, 20.f));
+    EXPECT_FLOAT_EQ(go.transform().localScale().x, 1.f);
 }
 }  // namespace

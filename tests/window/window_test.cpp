@@ -27,7 +27,7 @@ const Rgb kInk = Hex("#3B2A1A");
 // the margins of panels and buttons, clear of their text and rounded corners.
 const Box kScreen{0, 0, 540, 960};
 const Box kRibbonMargin{66, 110, 92, 160};        // the tutorial's guide ribbon (17.5 em wide)
-const Box kHandCircle = Box::Around(270, 657, 30, 30);
+const Box kHandPath = Box::Around(270, 650, 150, 96);  // where the finger drags round its ring
 const Box kTutorialNextMargin{170, 752, 205, 784};  // the tutorial's next-level button
 const Box kMissionMargin{60, 400, 76, 570};
 const Box kMissionPanel{54, 372, 486, 588};
@@ -38,6 +38,14 @@ const Box kResultMargin{72, 370, 98, 590};  // inside the panel of two, three or
 const Box kResultInside{72, 350, 468, 610};
 const Box kResultRows{110, 340, 300, 580};  // left part of the rows, clear of the stamp
 const Box kResultButtonColumn{170, 350, 200, 660};  // the left part of the button, clear of its label
+
+// Above the result popup: the dimmed scene, and the win's confetti.
+const Box kAbovePopup{0, 60, 540, 330};
+// Brighter and more saturated than anything under the popups' dim backdrop.
+bool Vivid(Rgb c) {
+    const int hi = std::max({c.r, c.g, c.b}), lo = std::min({c.r, c.g, c.b});
+    return hi - lo > 90 && hi > 150;
+}
 
 // The loading overlay's warm gradient runs from #F4A259 at the top to #E07A5F at the bottom.
 double WarmShare(const Picture& p, const Box& box) {
@@ -100,6 +108,7 @@ std::optional<RunPlan> PlanFor(const std::string& test) {
                         (WindowOutputDir() / "tutorial" / "events.jsonl").string()},
                        {{0.4, "loading.png"},
                         {2.6, "tutorial_start.png"},
+                        {2.9, "tutorial_hint.png"},
                         {5.0, "tutorial_guide.png"},
                         {32.4, "tutorial_done.png"},
                         {33.5, "level_loading.png"},
@@ -129,6 +138,10 @@ std::optional<RunPlan> PlanFor(const std::string& test) {
     if (test == "FirstFramesOfAMatchShowThePlayersLeader") {
         // The camera settles on the leader about 3 s in, as the mission popup opens over it.
         return RunPlan{"leader", {"--seed", "2", "--level", "5"}, {{3.6, "leader.png"}}};
+    }
+    if (test == "AtTheMapsEdgeTheViewStaysOnTheMap") {
+        // Level 5, seed 1: the player's nest lies by the map's far edge; Play is pressed at 6 s.
+        return RunPlan{"edge", {"--seed", "1", "--level", "5", "--script", Script("press_play.json")}, {{8.0, "edge.png"}}};
     }
     if (test == "CrowdedLevelOnEveryScreen") {
         // Level 20 with seeds 1 to 4, one screen each, just after the autoplay pressed Play.
@@ -231,11 +244,18 @@ TEST_F(WindowRunTest, TutorialByTouchThenLevelOne) {
     if (auto p = Load(*run, "tutorial_start.png")) {
         EXPECT_LT(WarmShare(*p, kScreen), 0.05) << "tutorial_start.png: the overlay should have faded out";
         EXPECT_GT(GreenGroundShare(*p), 0.4) << "tutorial_start.png: the ground should fill most of the view";
-        EXPECT_GT(p->WhiteShare(kHandCircle), 0.8) << "tutorial_start.png: the hand guide should wait for a touch";
+    }
+    // The hand guide waits for a touch, its finger dragging round the joystick's ring.
+    auto start = Load(*run, "tutorial_start.png");
+    auto hint = Load(*run, "tutorial_hint.png");
+    if (start && hint) {
+        EXPECT_GT(start->WhiteShare(kHandPath), 0.08) << "tutorial_start.png: no finger of the hand guide in view";
+        EXPECT_GT(hint->WhiteShare(kHandPath), 0.08) << "tutorial_hint.png: no finger of the hand guide in view";
+        EXPECT_GT(DifferingShare(*start, *hint, kHandPath, 60), 0.03) << "the hand guide's finger should move";
     }
     if (auto p = Load(*run, "tutorial_guide.png")) {
         EXPECT_GT(p->Share(kRibbonMargin, kRibbon, 30), 0.8) << "tutorial_guide.png: the first touch should show the guide ribbon";
-        EXPECT_LT(p->WhiteShare(kHandCircle), 0.3) << "tutorial_guide.png: the hand guide should be gone";
+        EXPECT_LT(p->WhiteShare(kHandPath), 0.02) << "tutorial_guide.png: the hand guide should be gone";
     }
     if (auto p = Load(*run, "tutorial_done.png")) {
         EXPECT_GT(p->Share(kTutorialNextMargin, kGreen, 30), 0.8)
@@ -328,6 +348,12 @@ TEST_F(WindowRunTest, AutoplayedLevelOneEndsInTheResultPopup) {
                                            << ") and the button (y " << button[0] << ")";
     EXPECT_LT(result->Share(kResultInside, kVermillion, 40), 0.002)
         << withButton << ": the player won, yet the popup carries the LOSE stamp";
+    // Confetti flutters in front of the dim backdrop (vivid colours the dim leaves nowhere else) and
+    // behind the panel, whose margin stays clear.
+    const double confetti = result->Share(kAbovePopup, Vivid);
+    EXPECT_GT(confetti, 0.004) << withButton << ": no confetti over the dimmed scene above the popup (share " << confetti
+                               << ")";
+    EXPECT_GT(result->Share(kResultMargin, kPanel, 12), 0.95) << withButton << ": something covers the popup's panel";
 }
 
 // The first frames of a match, as the camera ends its opening flight: the player's leader stands on its
@@ -338,6 +364,21 @@ TEST_F(WindowRunTest, FirstFramesOfAMatchShowThePlayersLeader) {
     ASSERT_TRUE(p);
     double gold = p->Share(Box{0, 100, 540, 960}, Gold);
     EXPECT_GT(gold, 0.0015) << "leader.png: no gold of the player's leader and nest in view (share " << gold << ")";
+}
+
+// The meadow past the map's border, as lit (its grain and the light shift it a little).
+bool Meadow(Rgb c) { return Near(c, Rgb{125, 170, 80}, 30); }
+
+// The leader beside its nest at the map's far edge: the camera stops short of showing the meadow beyond
+// (following at its plain offset it would fill a third of the screen), and the player's gold stays in view.
+TEST_F(WindowRunTest, AtTheMapsEdgeTheViewStaysOnTheMap) {
+    FINISH_RUN_OR_SKIP(run);
+    auto p = Load(*run, "edge.png");
+    ASSERT_TRUE(p);
+    const Box below{0, 50, 540, 960};  // under the banner advert
+    const double meadow = p->Share(below, Meadow);
+    EXPECT_LT(meadow, 0.18) << "edge.png: the meadow past the map's edge fills " << meadow << " of the view";
+    EXPECT_GT(p->Share(below, Gold), 0.0015) << "edge.png: the player's leader and nest should be in view";
 }
 
 // Level 20 in portrait once play has begun: the player's gold lies clear of the scoreboard's panel.

@@ -58,8 +58,7 @@ void ImGuiGL::BindVertexLayout(unsigned int vtxOffset) {
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ImDrawVert), at(offsetof(ImDrawVert, col)));
 }
 
-void ImGuiGL::Render(ImDrawList* const* lists, int count, float displayW, float displayH, int fbWidth, int fbHeight) {
-    if (!program_ || fbWidth <= 0 || fbHeight <= 0 || displayW <= 0 || displayH <= 0) return;
+void ImGuiGL::SetUpState(float displayW, float displayH, int fbWidth, int fbHeight) {
     glEnable(GL_BLEND);
     glBlendEquation(GL_FUNC_ADD);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -78,6 +77,11 @@ void ImGuiGL::Render(ImDrawList* const* lists, int count, float displayW, float 
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo_);
+}
+
+void ImGuiGL::Render(ImDrawList* const* lists, int count, float displayW, float displayH, int fbWidth, int fbHeight) {
+    if (!program_ || fbWidth <= 0 || fbHeight <= 0 || displayW <= 0 || displayH <= 0) return;
+    SetUpState(displayW, displayH, fbWidth, fbHeight);
     const float sx = static_cast<float>(fbWidth) / displayW, sy = static_cast<float>(fbHeight) / displayH;
     for (int n = 0; n < count; ++n) {
         const ImDrawList* list = lists[n];
@@ -89,7 +93,14 @@ void ImGuiGL::Render(ImDrawList* const* lists, int count, float displayW, float 
         unsigned int boundOffset = 0;
         BindVertexLayout(0);
         for (const ImDrawCmd& cmd : list->CmdBuffer) {
-            if (cmd.UserCallback || cmd.ElemCount == 0) continue;
+            if (cmd.UserCallback) {
+                // Another kind of draw between UI layers; it may change any state, so ours is set again.
+                if (cmd.UserCallback != ImDrawCallback_ResetRenderState) cmd.UserCallback(list, &cmd);
+                SetUpState(displayW, displayH, fbWidth, fbHeight);
+                BindVertexLayout(boundOffset);
+                continue;
+            }
+            if (cmd.ElemCount == 0) continue;
             ImVec4 c = cmd.ClipRect;
             float x0 = std::max(0.f, c.x * sx), y0 = std::max(0.f, c.y * sy);
             float x1 = std::min(static_cast<float>(fbWidth), c.z * sx), y1 = std::min(static_cast<float>(fbHeight), c.w * sy);

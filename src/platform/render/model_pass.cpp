@@ -113,6 +113,8 @@ void Renderer::DrawModels(const Camera& cam) {
     glUniform3fv(glGetUniformLocation(meshProg_, "u_ground"), 1, glm::value_ptr(glm::vec3(groundAmbient)));
     glUniform3fv(glGetUniformLocation(meshProg_, "u_camPos"), 1, glm::value_ptr(camPos));
     glUniform1f(glGetUniformLocation(meshProg_, "u_tiles"), groundTiles);
+    glUniform1f(glGetUniformLocation(meshProg_, "u_grain"), groundGrain);
+    glUniform1f(glGetUniformLocation(meshProg_, "u_groundY"), groundHeight);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     DrawBatches(false);

@@ -176,6 +176,7 @@ void Renderer::OnRender() {
     if (!ready_) return;
     gl::Stats() = {};
     current_ = {};
+    uiParticles_.clear();
     const int w = Screen::width, h = Screen::height;
     glViewport(0, 0, w, h);
     Camera* cam = Camera::main();
@@ -231,7 +232,14 @@ void Renderer::OnEndOfFrame() {
     if (Camera* cam = Camera::main()) painter_->PaintWorldTexts(world, *cam, screen);
     auto& uis = UISystem::Get();  // laid out in its own end-of-frame step, just before this one
     current_.uiNodes = static_cast<int>(uis.nodes().size());
-    painter_->PaintUI(ui, uis.nodes(), screen);
+    if (uiParticles_.empty()) {
+        painter_->PaintUI(ui, uis.nodes(), screen);
+    } else {
+        painter_->PaintUI(ui, uis.nodes(), screen, [this](ImDrawList& dl, const UINode& n) {
+            for (const UIParticles& e : uiParticles_)
+                if (e.anchor == n.object) dl.AddCallback(&Renderer::DrawUIParticles, const_cast<UIParticles*>(&e));
+        });
+    }
     painter_->PaintJoysticks(ui);
     painter_->PaintGui(gui, uis.guiCommands());
     if (showDebugOverlay) DrawOverlay(overlay);
@@ -242,6 +250,7 @@ void Renderer::OnEndOfFrame() {
         all[i] = lists_[i].get();
     }
     imguiGL_->Render(all, 4, screen.x, screen.y, Screen::width, Screen::height);
+    uiParticles_.clear();
     auto& s = gl::Stats();
     current_.drawCalls = s.drawCalls;
     current_.instances = s.instances;

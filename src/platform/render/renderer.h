@@ -19,6 +19,8 @@ struct ImFontAtlas;
 struct ImGuiContext;
 struct ImDrawList;
 struct ImDrawListSharedData;
+struct ImDrawCmd;
+class ParticleSystem;
 class FontSet;
 class UIPainter;
 class ImGuiGL;
@@ -65,6 +67,7 @@ public:
     float groundHeight = 0;                     // where blob shadows lie
     float shadowStrength = 0.35f;
     float groundTiles = 0.04f;  // darkening of every other 2 x 2 cell of level ground; 0: plain
+    float groundGrain = 0.12f;  // strength of the patches and speckle on the ground at groundHeight; 0: none
 
 private:
     struct Instance {
@@ -91,6 +94,12 @@ private:
         Color color;
         glm::vec4 rotLook;
     };
+    // A particle system drawn in front of a UI element, waiting for the UI pass to reach it.
+    struct UIParticles {
+        Renderer* renderer;
+        const GameObject* anchor;
+        const ParticleSystem* system;
+    };
 
     void CollectModels(const Camera& cam);
     void DrawModels(const Camera& cam);
@@ -98,6 +107,9 @@ private:
     void DrawShadows(const glm::mat4& vp);
     void DrawLines(const Camera& cam);
     void DrawParticles(const Camera& cam);
+    void AppendParticles(const ParticleSystem& ps);
+    void FlushParticles(const Camera& cam);
+    static void DrawUIParticles(const ImDrawList* list, const ImDrawCmd* cmd);  // a draw-list callback
     void DrawOverlay(ImDrawList& dl);
 
     bool ready_ = false;
@@ -109,6 +121,7 @@ private:
     std::vector<ShadowInstance> shadows_;
     std::vector<LineVertex> lineVerts_;
     std::vector<ParticleInstance> particles_;
+    std::vector<UIParticles> uiParticles_;
     std::vector<glm::mat4> pose_;
 
     std::unique_ptr<ImFontAtlas> atlas_;

@@ -365,7 +365,8 @@ void UIPainter::PaintImage(ImDrawList& dl, const UINode& n, const UIImage& img, 
     }
 }
 
-void UIPainter::PaintUI(ImDrawList& dl, const std::vector<UINode>& nodes, glm::vec2 screen) {
+void UIPainter::PaintUI(ImDrawList& dl, const std::vector<UINode>& nodes, glm::vec2 screen,
+                        const std::function<void(ImDrawList&, const UINode&)>& after) {
     for (const UINode& n : nodes) {
         if (n.alpha <= 0.001f) continue;
         int first = dl.VtxBuffer.Size;
@@ -398,6 +399,7 @@ void UIPainter::PaintUI(ImDrawList& dl, const std::vector<UINode>& nodes, glm::v
             glm::vec2 pivot = n.rect ? n.screenRect.min() + n.rect->pivot * n.screenRect.size() : n.screenRect.center();
             RotateSince(dl, first, ImVec2(pivot.x, screen.y - pivot.y), n.rotation);
         }
+        if (after) after(dl, n);
     }
 }
 

@@ -3,6 +3,7 @@
 // ImGui draw lists (GUI pixels: origin top-left, y down). Fonts are DejaVu at a few sizes, scaled.
 #include <imgui.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,7 +49,10 @@ class UIPainter {
 public:
     explicit UIPainter(const FontSet& fonts) : fonts_(fonts) {}
 
-    void PaintUI(ImDrawList& dl, const std::vector<UINode>& nodes, glm::vec2 screen);
+    // `after`, when given, is told of each node right after its own drawing, before its children's: the
+    // place for draws of another kind between UI layers (a draw-list callback).
+    void PaintUI(ImDrawList& dl, const std::vector<UINode>& nodes, glm::vec2 screen,
+                 const std::function<void(ImDrawList&, const UINode&)>& after = nullptr);
     void PaintGui(ImDrawList& dl, const std::vector<GuiCommand>& cmds);
     void PaintWorldTexts(ImDrawList& dl, const Camera& cam, glm::vec2 screen);
     void PaintJoysticks(ImDrawList& dl);

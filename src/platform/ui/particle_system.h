@@ -57,6 +57,10 @@ public:
     glm::vec3 boxSize{1, 1, 1};
     ParticleLook look = ParticleLook::Circle;
     bool enabled = true;
+    // Set: drawn with the UI instead of in the scene, just over that object's own UI element and under
+    // its children and everything after it (confetti in front of a popup's dim backdrop and behind its
+    // panel); drawn only while that element is drawn.
+    Ref<GameObject> inFrontOf;
 
     void Play();  // restarts the timeline; living particles stay
     void Stop(bool clear = false);
