@@ -15,7 +15,7 @@ set(_web_opts
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sTOTAL_STACK=1048576
   -sENVIRONMENT=web -sFORCE_FILESYSTEM=1
   "-sEXPORTED_RUNTIME_METHODS=['UTF8ToString','FS','addRunDependency','removeRunDependency']"
-  "-sEXPORTED_FUNCTIONS=['_main','_sc_web_set_hidden','_sc_web_probe']"
+  "-sEXPORTED_FUNCTIONS=['_main','_sc_web_set_hidden','_sc_web_probe','_sc_web_hit']"
   --js-library ${CMAKE_SOURCE_DIR}/web/library_sc.js
   -fexceptions)
 if(SC_WEB_PACK)

@@ -34,8 +34,12 @@
 #include "scenes/autoplay_driver.h"
 #include "scenes/persistent_hooks.h"
 #include "scenes/persistent_scene.h"
+#include "services/ads_manager.h"
+#include "sound/sound_settings.h"
+#include "ui/popup_settings.h"
 #include "ui/settings_scene_hook.h"
 #include "web_store_sync.h"
+#include "zombie/app/zombie_game.h"
 
 namespace {
 // The page fills this folder from IndexedDB before the program starts (web/shell.js).
@@ -43,10 +47,16 @@ constexpr const char* kDataDir = "/data";
 // Where the .data package puts the content root (cmake/web/WebProgram.cmake).
 constexpr const char* kContentDir = "/game";
 
+// The zombie game's scenes draw no loading overlay: their first frame is the game's.
+bool IsZombieScene(const std::string& scene) {
+    return scene == ZombieGame::kMenuScene || scene == ZombieGame::kCityScene;
+}
+
 // Everything the frame callback needs between the browser's calls.
 struct WebLoop {
     Window window;
     AutoplayDriver autoplayer;
+    ZombieGame::Autoplay zombiePlayer;
     bool autoplay = false;
     double last = 0;           // ms, the browser's clock
     bool overlayGone = false;  // the loading overlay has faded since the last scene load
@@ -70,13 +80,16 @@ struct WebLoop {
             return;
         }
         FixDpi();
-        if (autoplay) autoplayer.Frame();
+        // The scripted player of the game on screen: a player may go from one game to the other.
+        if (autoplay && IsZombieScene(Engine::Get().activeScene())) zombiePlayer.Frame();
+        else if (autoplay) autoplayer.Frame();
         Engine::Get().Frame(dt);
         window.Present();
         EM_ASM({ Module.scFrameTime($0); }, emscripten_get_now() - now);
         // Told once the game itself is on screen, never the loading overlay.
         const std::string& scene = Engine::Get().activeScene();
-        if (overlayGone && scene != shownScene && scene != SceneController::SCENE_PERSISTENT) {
+        if ((overlayGone || IsZombieScene(scene)) && !scene.empty() && scene != shownScene &&
+            scene != SceneController::SCENE_PERSISTENT) {
             shownScene = scene;
             EM_ASM({ Module.scFrameShown(UTF8ToString($0)); }, scene.c_str());
         }
@@ -133,7 +146,10 @@ EMSCRIPTEN_KEEPALIVE const char* sc_web_probe() {
     static std::string text;
     nlohmann::json j;
     j["scene"] = Engine::Get().activeScene();
-    if (auto* leader = Engine::Get().FindObjectOfType<MyMainAnt>()) {
+    GameObject* leader = nullptr;
+    if (auto* ant = Engine::Get().FindObjectOfType<MyMainAnt>()) leader = &ant->gameObject();
+    else if (IsZombieScene(Engine::Get().activeScene())) leader = Engine::Get().FindWithTag("Player");
+    if (leader) {
         glm::vec3 p = leader->transform().position();
         j["leader"] = {p.x, p.y, p.z};
         if (Camera* cam = Camera::main(); cam && g_loop) {
@@ -145,6 +161,8 @@ EMSCRIPTEN_KEEPALIVE const char* sc_web_probe() {
     j["canPlay"] = MatchCanUpdate();
     j["screen"] = {Screen::width, Screen::height, Screen::dpi};
     if (auto* save = SaveController::Instance()) j["savedLevel"] = save->GetSaveData().level;
+    // The zombie game keeps its progress in plain keys of the store.
+    j["zombie"] = {{"level", Prefs::GetInt("level")}, {"coin", Prefs::GetInt("coin")}};
     // The buttons a player can press now, by name, at their centres.
     float r = g_loop ? g_loop->PixelRatio() : 1.f;
     nlohmann::json buttons = nlohmann::json::object();
@@ -163,6 +181,18 @@ EMSCRIPTEN_KEEPALIVE const char* sc_web_probe() {
     j["time"] = {Time::timeAsDouble, Time::timeScale, Time::frameCount};
     if (auto* js = Engine::Get().FindObjectOfType<Joystick>(true)) j["joystick"] = {js->visible(), js->Horizontal(), js->Vertical(), js->gameObject().activeInHierarchy()};
     text = j.dump();
+    return text.c_str();
+}
+
+// The name of the UI object a touch at (x, y) CSS pixels would reach first, with its parents up to the
+// canvas ("Canvas/Panel/Button"); empty when none. The text lives until the next call.
+EMSCRIPTEN_KEEPALIVE const char* sc_web_hit(float x, float y) {
+    static std::string text;
+    text.clear();
+    const float r = g_loop ? g_loop->PixelRatio() : 1.f;
+    GameObject* hit = UISystem::Get().RaycastTarget({x * r, static_cast<float>(Screen::height) - y * r});
+    for (Transform* t = hit ? &hit->transform() : nullptr; t; t = t->parent())
+        text = t->gameObject().name + (text.empty() ? "" : "/" + text);
     return text.c_str();
 }
 }
@@ -217,16 +247,38 @@ int Start(int argc, char** argv) {
     PersistentHooks::builders.push_back(AddSoundAndSettingsToPersistent);
     RegisterPersistentScene();
     RegisterAntGameScenes();
+    if (std::string zombieError; !ZombieGame::Register(&zombieError)) {
+        std::fprintf(stderr, "error: %s\n", zombieError.c_str());
+        if (zombie) {
+            EM_ASM({ Module.scFailed(UTF8ToString($0)); }, zombieError.c_str());
+            return 1;
+        }
+    } else {
+        // Each game's way to the other, as in the desktop program: the settings popup opens the zombie
+        // menu, whose button comes back to the ant game. The ant game's banner stays with the ant game: over
+        // the zombie menu it would cover the menu's top row, the way back among it.
+        PopupSettings::openOtherGame = [] {
+            AdsManager::HideBannerAd();
+            Engine::Get().LoadScene(ZombieGame::kMenuScene);
+        };
+        ZombieGame::effectsOn() = [] { return SoundSettings::IsSfxOn(); };
+        ZombieGame::onLeave() = [] {
+            AdsManager::UnhideBannerAd();
+            SceneController* scenes = SceneController::Instance();
+            SaveController* save = SaveController::Instance();
+            if (!scenes || !save) return Engine::Get().LoadScene(SceneController::SCENE_PERSISTENT);
+            scenes->LoadScene(save->GetSaveData().completeTutorial ? SceneController::SCENE_GAME
+                                                                   : SceneController::SCENE_TUTORIAL);
+        };
+    }
     for (const std::string& name : {SceneController::SCENE_TUTORIAL, SceneController::SCENE_GAME})
         if (!engine.HasScene(name)) engine.RegisterScene({name, nullptr, nullptr});
-    // The zombie game registers its scenes here once it is in the tree; ?zombie then opens its menu.
-    if (zombie && !engine.HasScene("main")) std::printf("the zombie game is not in this build yet\n");
+    // ?zombie&level=N starts the zombie game at its level N; without ?zombie the level is the ant game's.
+    if (zombie && level > 0) Prefs::SetInt("level", level);
 
     WebLoop* loop = g_loop.get();
     engine.onSceneLoaded = [level, zombie](const std::string& name) {
-        if (name == SceneController::SCENE_PERSISTENT && level > 0) ApplyLevelOverride(level);
-        if (name == SceneController::SCENE_PERSISTENT && zombie && Engine::Get().HasScene("main"))
-            Engine::Get().LoadScene("main");
+        if (name == SceneController::SCENE_PERSISTENT && level > 0 && !zombie) ApplyLevelOverride(level);
     };
     PopupLoading::onPercent = [loop](float p) {
         loop->overlayGone = false;
@@ -234,7 +286,7 @@ int Start(int argc, char** argv) {
     };
     PopupLoading::onFade = [loop] { loop->overlayGone = true; };
 
-    engine.LoadScene(SceneController::SCENE_PERSISTENT);
+    engine.LoadScene(zombie ? ZombieGame::kMenuScene : SceneController::SCENE_PERSISTENT);
     EM_ASM({ Module.scStarted(); });
     // 0: the browser's animation frame paces the loop; main returns and the loop object lives on.
     emscripten_set_main_loop_arg(Frame, loop, 0, false);
