@@ -47,6 +47,9 @@ constexpr const char* kDataDir = "/data";
 // Where the .data package puts the content root (cmake/web/WebProgram.cmake).
 constexpr const char* kContentDir = "/game";
 
+// A point of the start-up on the page's performance timeline (the browser test reads them back).
+void Mark(const char* what) { EM_ASM({ performance.mark('sc-' + UTF8ToString($0)); }, what); }
+
 // The zombie game's scenes draw no loading overlay: their first frame is the game's.
 bool IsZombieScene(const std::string& scene) {
     return scene == ZombieGame::kMenuScene || scene == ZombieGame::kCityScene;
@@ -85,7 +88,12 @@ struct WebLoop {
         else if (autoplay) autoplayer.Frame();
         Engine::Get().Frame(dt);
         window.Present();
-        EM_ASM({ Module.scFrameTime($0); }, emscripten_get_now() - now);
+        const double work = emscripten_get_now() - now;
+        EM_ASM({ Module.scFrameTime($0); }, work);
+        // Until the first game frame: each frame's work on the timeline, with the scene it ran in.
+        if (shownScene.empty())
+            EM_ASM({ performance.measure('sc-frame ' + UTF8ToString($2), {start: $0, duration: $1}); }, now, work,
+                   Engine::Get().activeScene().c_str());
         // Told once the game itself is on screen, never the loading overlay.
         const std::string& scene = Engine::Get().activeScene();
         if ((overlayGone || IsZombieScene(scene)) && !scene.empty() && scene != shownScene &&
@@ -111,6 +119,15 @@ void Frame(void* loop) {
         std::fprintf(stderr, "error: the game stopped on an exception of an unknown kind\n");
         EM_ASM({ Module.scFailed("the game stopped on an exception of an unknown kind"); });
     }
+}
+
+// The zombie game's scenes, registered once; false after telling the console and the page why not.
+bool RegisterZombieGame() {
+    std::string error;
+    if (ZombieGame::Register(&error)) return true;
+    std::fprintf(stderr, "error: %s\n", error.c_str());
+    EM_ASM({ Module.scFailed(UTF8ToString($0)); }, error.c_str());
+    return false;
 }
 
 void ApplyLevelOverride(int level) {
@@ -184,6 +201,9 @@ EMSCRIPTEN_KEEPALIVE const char* sc_web_probe() {
     return text.c_str();
 }
 
+// The page's first touch or key: the audio device opens, its context made inside the gesture, so it runs.
+EMSCRIPTEN_KEEPALIVE void sc_web_open_audio() { AudioSystem::Get().OpenDevice(); }
+
 // The name of the UI object a touch at (x, y) CSS pixels would reach first, with its parents up to the
 // canvas ("Canvas/Panel/Button"); empty when none. The text lives until the next call.
 EMSCRIPTEN_KEEPALIVE const char* sc_web_hit(float x, float y) {
@@ -198,6 +218,7 @@ EMSCRIPTEN_KEEPALIVE const char* sc_web_hit(float x, float y) {
 }
 
 int Start(int argc, char** argv) {
+    Mark("main");
     CLI::App cli{"Sugar Colony in a browser page."};
     cli.allow_extras();
     bool autoplay = false, verbose = false, zombie = false;
@@ -229,12 +250,15 @@ int Start(int argc, char** argv) {
     WindowOptions wo;
     wo.glesOnly = true;  // WebGL 2
     std::string error;
+    Mark("store-open");
     if (!g_loop->window.Open(wo, &error)) {
         std::fprintf(stderr, "cannot draw in this page: %s\n", error.c_str());
         EM_ASM({ Module.scFailed(UTF8ToString($0)); }, error.c_str());
         return 1;
     }
-    AudioSystem::Get().OpenDevice();
+    Mark("window-open");
+    // The audio device opens at the first touch (sc_web_open_audio): a browser keeps sound off until then,
+    // and making the page's audio context is a good part of the start-up's time.
 
     RunOptions::autoplay = autoplay;
     RunOptions::seed = seed;
@@ -247,30 +271,25 @@ int Start(int argc, char** argv) {
     PersistentHooks::builders.push_back(AddSoundAndSettingsToPersistent);
     RegisterPersistentScene();
     RegisterAntGameScenes();
-    if (std::string zombieError; !ZombieGame::Register(&zombieError)) {
-        std::fprintf(stderr, "error: %s\n", zombieError.c_str());
-        if (zombie) {
-            EM_ASM({ Module.scFailed(UTF8ToString($0)); }, zombieError.c_str());
-            return 1;
-        }
-    } else {
-        // Each game's way to the other, as in the desktop program: the settings popup opens the zombie
-        // menu, whose button comes back to the ant game. The ant game's banner stays with the ant game: over
-        // the zombie menu it would cover the menu's top row, the way back among it.
-        PopupSettings::openOtherGame = [] {
-            AdsManager::HideBannerAd();
-            Engine::Get().LoadScene(ZombieGame::kMenuScene);
-        };
-        ZombieGame::effectsOn() = [] { return SoundSettings::IsSfxOn(); };
-        ZombieGame::onLeave() = [] {
-            AdsManager::UnhideBannerAd();
-            SceneController* scenes = SceneController::Instance();
-            SaveController* save = SaveController::Instance();
-            if (!scenes || !save) return Engine::Get().LoadScene(SceneController::SCENE_PERSISTENT);
-            scenes->LoadScene(save->GetSaveData().completeTutorial ? SceneController::SCENE_GAME
-                                                                   : SceneController::SCENE_TUTORIAL);
-        };
-    }
+    // The zombie game reads its content when it is first asked for: the ant game starts without that work.
+    if (zombie && !RegisterZombieGame()) return 1;
+    // Each game's way to the other, as in the desktop program: the settings popup opens the zombie menu,
+    // whose button comes back to the ant game. The ant game's banner stays with the ant game: over the
+    // zombie menu it would cover the menu's top row, the way back among it.
+    PopupSettings::openOtherGame = [] {
+        if (!RegisterZombieGame()) return;
+        AdsManager::HideBannerAd();
+        Engine::Get().LoadScene(ZombieGame::kMenuScene);
+    };
+    ZombieGame::effectsOn() = [] { return SoundSettings::IsSfxOn(); };
+    ZombieGame::onLeave() = [] {
+        AdsManager::UnhideBannerAd();
+        SceneController* scenes = SceneController::Instance();
+        SaveController* save = SaveController::Instance();
+        if (!scenes || !save) return Engine::Get().LoadScene(SceneController::SCENE_PERSISTENT);
+        scenes->LoadScene(save->GetSaveData().completeTutorial ? SceneController::SCENE_GAME
+                                                               : SceneController::SCENE_TUTORIAL);
+    };
     for (const std::string& name : {SceneController::SCENE_TUTORIAL, SceneController::SCENE_GAME})
         if (!engine.HasScene(name)) engine.RegisterScene({name, nullptr, nullptr});
     // ?zombie&level=N starts the zombie game at its level N; without ?zombie the level is the ant game's.
@@ -286,6 +305,7 @@ int Start(int argc, char** argv) {
     };
     PopupLoading::onFade = [loop] { loop->overlayGone = true; };
 
+    Mark("scenes-registered");
     engine.LoadScene(zombie ? ZombieGame::kMenuScene : SceneController::SCENE_PERSISTENT);
     EM_ASM({ Module.scStarted(); });
     // 0: the browser's animation frame paces the loop; main returns and the loop object lives on.

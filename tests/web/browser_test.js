@@ -49,6 +49,30 @@ async function probe(page) {
   return JSON.parse(await page.evaluate(() => Module.UTF8ToString(Module._sc_web_probe())));
 }
 
+// Where the time to the first game frame went, from the page's performance timeline: the files'
+// arrival, the program's compile, the start-up's steps (web_main.cpp, shell.js) and the frames of the
+// loading overlay, each as ms after navigation.
+async function startupTimeline(page) {
+  return page.evaluate(() => {
+    const at = {};
+    const nav = performance.getEntriesByType('navigation')[0];
+    at.html = nav ? nav.responseEnd : 0;
+    for (const e of performance.getEntriesByType('resource')) {
+      const name = e.name.replace(/[?#].*$/, '').replace(/.*\//, '');
+      if (/^sugarcolony\.(js|wasm|data)$/.test(name) && !at[name]) at[name] = e.responseEnd;
+    }
+    for (const e of performance.getEntriesByType('mark')) if (e.name.startsWith('sc-') && !at[e.name.slice(3)]) at[e.name.slice(3)] = e.startTime;
+    const frames = performance.getEntriesByType('measure').filter((e) => e.name.startsWith('sc-frame'));
+    const order = ['html', 'sugarcolony.js', 'sugarcolony.data', 'sugarcolony.wasm', 'wasm-compiled', 'main', 'store-open',
+      'window-open', 'started', 'first-frame'];
+    const steps = order.filter((k) => at[k]).map((k) => `${k} ${Math.round(at[k])}`);
+    const work = frames.reduce((a, e) => a + e.duration, 0);
+    const longest = frames.reduce((a, e) => Math.max(a, e.duration), 0);
+    return `${steps.join(', ')}; ${frames.length} frames of the loading overlay, their work ${Math.round(work)} ms ` +
+      `(the longest ${Math.round(longest)} ms)`;
+  });
+}
+
 // Waits until the page announces that it drew a frame of the named scene (not the loading screen).
 async function waitForScene(page, scene, timeout) {
   await page.waitForFunction((s) => window.scState && window.scState.scene === s, { timeout, polling: 50 }, scene);
@@ -144,7 +168,7 @@ async function playChecks(url, errors) {
     await check('a first game frame appears', async () => {
       await page.goto(url + '?level=1&seed=5');
       firstFrame = await waitForScene(page, 'Game', FIRST_FRAME_LIMIT_MS);
-      return `${Math.round(firstFrame)} ms after navigation`;
+      return `${Math.round(firstFrame)} ms after navigation\n      (${await startupTimeline(page)})`;
     });
     await check('a touch drag moves the leader', async () => {
       const before = (await startPlay(page)).leader;
@@ -276,7 +300,7 @@ async function saveChecks(url, server, errors) {
 
 async function main() {
   if (!fs.existsSync(path.join(root, 'index.html'))) throw new Error(`no web build in ${root} (scripts/build-web)`);
-  if (benchMode) return require('./bench.js').run(root, { launch, openPage, probe, waitForScene, startPlay, sleep });
+  if (benchMode) return require('./bench.js').run(root, { launch, openPage, probe, waitForScene, startPlay, sleep, startupTimeline });
   if (shotIndex >= 0) return require('./bench.js').screenshot(root, argv[shotIndex + 1], { launch, openPage, probe, waitForScene, startPlay, sleep });
   const errors = [];
   const started = Date.now();
