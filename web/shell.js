@@ -86,8 +86,8 @@
   // The render scale: a machine that cannot draw every pixel at the display's refresh draws fewer, the
   // browser stretching the picture to the canvas's size. It drops a step when the median frame of a
   // window of frames misses the refresh, and climbs back a step after a run of windows that all made it
-  // (slowly where a step above has missed before). The drawable keeps at least 0.6 pixels per CSS pixel.
-  // ?scale=N holds it at N (1: every pixel, the benchmark's raw figures).
+  // (slowly where a step above has missed before); the next start begins where it settled. The drawable
+  // keeps at least 0.6 pixels per CSS pixel. ?scale=N holds it at N (1: every pixel, the raw figures).
   const scaler = {
     fixed: parseFloat(params.get('scale')) > 0,
     scale: 1, window: [], last: 0, calm: 0, missedAt: Infinity,
@@ -96,6 +96,7 @@
       this.scale = scale;
       Module.scRenderScale = scale;
       state.renderScale = scale;
+      try { localStorage.setItem(SCALE_KEY, String(scale)); } catch (e) { /* private mode: the next start measures again */ }
       // SDL sizes the drawable again on a resize, asking for the pixel ratio (web/library_sc.js).
       window.dispatchEvent(new Event('resize'));
     },
@@ -117,7 +118,12 @@
       if (++this.calm >= (up >= this.missedAt - 1e-6 ? 20 : 4)) { this.calm = 0; this.set(up); }
     },
   };
-  scaler.scale = scaler.fixed ? Math.min(1, parseFloat(params.get('scale'))) : 1;
+  // A later start begins at the scale the last one settled at, so that its loading screen runs at pace too.
+  const SCALE_KEY = 'sc-render-scale';
+  let stored = NaN;
+  try { stored = parseFloat(localStorage.getItem(SCALE_KEY)); } catch (e) { /* no storage: start at every pixel */ }
+  scaler.scale = scaler.fixed ? Math.min(1, parseFloat(params.get('scale')))
+    : stored > 0 ? Math.min(1, Math.max(stored, Math.min(1, scaler.kMinRatio / cappedRatio()))) : 1;
   state.renderScale = scaler.scale;
   window.Module = {
     arguments: args,

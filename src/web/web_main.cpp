@@ -14,6 +14,7 @@
 #include <string>
 
 #include "ants/my_main_ant.h"
+#include "ants/player_profile.h"
 #include "app/run_options.h"
 #include "app/save_controller.h"
 #include "colony/match_gate.h"
@@ -27,6 +28,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
+#include "platform/render/renderer.h"
 #include "platform/render/window.h"
 #include "platform/storage/settings_store.h"
 #include "platform/ui/ui_types.h"
@@ -176,6 +178,12 @@ EMSCRIPTEN_KEEPALIVE const char* sc_web_probe() {
         }
     }
     j["canPlay"] = MatchCanUpdate();
+    // What the last frame drew: the benchmark weighs its frame times by it.
+    if (Renderer* r = Renderer::Active()) {
+        const Renderer::FrameStats& f = r->lastFrame();
+        j["drawn"] = {{"drawCalls", f.drawCalls}, {"instances", f.instances}, {"triangles", f.triangles},
+                      {"uiNodes", f.uiNodes}};
+    }
     j["screen"] = {Screen::width, Screen::height, Screen::dpi};
     if (auto* save = SaveController::Instance()) j["savedLevel"] = save->GetSaveData().level;
     // The zombie game keeps its progress in plain keys of the store.
@@ -230,6 +238,8 @@ int Start(int argc, char** argv) {
     cli.add_flag("--autoplay", autoplay, "a scripted player steers through the joystick and presses the buttons");
     cli.add_flag("--verbose", verbose, "info lines of the engine log on the console");
     cli.add_flag("--zombie", zombie, "start the zombie game's menu");
+    std::string profile;
+    cli.add_option("--profile", profile, "how the scripted player plays: novice, casual or expert (the default)");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -239,6 +249,21 @@ int Start(int argc, char** argv) {
     for (const auto& extra : cli.remaining()) std::printf("page options: %s is not an option here; ignored\n", extra.c_str());
 
     setenv(ContentDir::kOverrideVariable, kContentDir, 1);
+    if (!profile.empty()) {
+        LoadResult result;
+        auto profiles = LoadPlayerProfiles("", result);
+        const PlayerProfile* p = profiles ? FindPlayerProfile(*profiles, profile) : nullptr;
+        if (!p) {
+            std::string why = profiles ? "no profile named '" + profile + "' (there are: " +
+                                             PlayerProfileNames(*profiles) + ")"
+                                       : "the profiles cannot be read";
+            for (const auto& e : result.errors) std::fprintf(stderr, "error: %s\n", e.ToString().c_str());
+            std::fprintf(stderr, "error: page options: %s\n", why.c_str());
+            EM_ASM({ Module.scFailed(UTF8ToString($0)); }, why.c_str());
+            return 2;
+        }
+        PlayerProfile::selected = *p;
+    }
     Application::persistentDataPath = kDataDir;
     Log::SetConsoleVerbose(verbose);
     // Each change is on IndexedDB before the game goes on: the page copies the folder after every commit.

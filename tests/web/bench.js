@@ -67,7 +67,7 @@ async function run(root, h) {
       const scale = await page.evaluate(() => window.scState.renderScale);
       console.log(`${c.name}: drawable ${p.screen[0]}x${p.screen[1]} (render scale ${scale.toFixed(2)}), first frame ${Math.round(first)} ms; ` +
         `frame interval ${fmt(f.intervals)} (${(1000 / quantile(f.intervals, 0.5)).toFixed(0)} fps); ` +
-        `frame work ${fmt(f.work)}`);
+        `frame work ${fmt(f.work)}` + (p.drawn ? `; ${p.drawn.drawCalls} draw calls, ${p.drawn.triangles} triangles` : ''));
       if (timeline) console.log(`  start-up: ${timeline}`);
       if (i === 0) {
         const kb = (n) => (n / 1024).toFixed(0) + ' KiB';
