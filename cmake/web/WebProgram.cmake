@@ -14,8 +14,10 @@ set(_web_opts
   -sUSE_WEBGL2=1 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sTOTAL_STACK=1048576
   -sENVIRONMENT=web -sFORCE_FILESYSTEM=1
+  # The game asks for no WebGL extension: enabling every one the browser has costs the start-up its time.
+  -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0
   "-sEXPORTED_RUNTIME_METHODS=['UTF8ToString','FS','addRunDependency','removeRunDependency']"
-  "-sEXPORTED_FUNCTIONS=['_main','_sc_web_set_hidden','_sc_web_probe']"
+  "-sEXPORTED_FUNCTIONS=['_main','_sc_web_set_hidden','_sc_web_probe','_sc_web_hit','_sc_web_open_audio']"
   --js-library ${CMAKE_SOURCE_DIR}/web/library_sc.js
   -fexceptions)
 if(SC_WEB_PACK)

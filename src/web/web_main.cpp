@@ -14,6 +14,7 @@
 #include <string>
 
 #include "ants/my_main_ant.h"
+#include "ants/player_profile.h"
 #include "app/run_options.h"
 #include "app/save_controller.h"
 #include "colony/match_gate.h"
@@ -27,6 +28,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
+#include "platform/render/renderer.h"
 #include "platform/render/window.h"
 #include "platform/storage/settings_store.h"
 #include "platform/ui/ui_types.h"
@@ -34,8 +36,12 @@
 #include "scenes/autoplay_driver.h"
 #include "scenes/persistent_hooks.h"
 #include "scenes/persistent_scene.h"
+#include "services/ads_manager.h"
+#include "sound/sound_settings.h"
+#include "ui/popup_settings.h"
 #include "ui/settings_scene_hook.h"
 #include "web_store_sync.h"
+#include "zombie/app/zombie_game.h"
 
 namespace {
 // The page fills this folder from IndexedDB before the program starts (web/shell.js).
@@ -43,10 +49,19 @@ constexpr const char* kDataDir = "/data";
 // Where the .data package puts the content root (cmake/web/WebProgram.cmake).
 constexpr const char* kContentDir = "/game";
 
+// A point of the start-up on the page's performance timeline (the browser test reads them back).
+void Mark(const char* what) { EM_ASM({ performance.mark('sc-' + UTF8ToString($0)); }, what); }
+
+// The zombie game's scenes draw no loading overlay: their first frame is the game's.
+bool IsZombieScene(const std::string& scene) {
+    return scene == ZombieGame::kMenuScene || scene == ZombieGame::kCityScene;
+}
+
 // Everything the frame callback needs between the browser's calls.
 struct WebLoop {
     Window window;
     AutoplayDriver autoplayer;
+    ZombieGame::Autoplay zombiePlayer;
     bool autoplay = false;
     double last = 0;           // ms, the browser's clock
     bool overlayGone = false;  // the loading overlay has faded since the last scene load
@@ -70,13 +85,21 @@ struct WebLoop {
             return;
         }
         FixDpi();
-        if (autoplay) autoplayer.Frame();
+        // The scripted player of the game on screen: a player may go from one game to the other.
+        if (autoplay && IsZombieScene(Engine::Get().activeScene())) zombiePlayer.Frame();
+        else if (autoplay) autoplayer.Frame();
         Engine::Get().Frame(dt);
         window.Present();
-        EM_ASM({ Module.scFrameTime($0); }, emscripten_get_now() - now);
+        const double work = emscripten_get_now() - now;
+        EM_ASM({ Module.scFrameTime($0); }, work);
+        // Until the first game frame: each frame's work on the timeline, with the scene it ran in.
+        if (shownScene.empty())
+            EM_ASM({ performance.measure('sc-frame ' + UTF8ToString($2), {start: $0, duration: $1}); }, now, work,
+                   Engine::Get().activeScene().c_str());
         // Told once the game itself is on screen, never the loading overlay.
         const std::string& scene = Engine::Get().activeScene();
-        if (overlayGone && scene != shownScene && scene != SceneController::SCENE_PERSISTENT) {
+        if ((overlayGone || IsZombieScene(scene)) && !scene.empty() && scene != shownScene &&
+            scene != SceneController::SCENE_PERSISTENT) {
             shownScene = scene;
             EM_ASM({ Module.scFrameShown(UTF8ToString($0)); }, scene.c_str());
         }
@@ -98,6 +121,15 @@ void Frame(void* loop) {
         std::fprintf(stderr, "error: the game stopped on an exception of an unknown kind\n");
         EM_ASM({ Module.scFailed("the game stopped on an exception of an unknown kind"); });
     }
+}
+
+// The zombie game's scenes, registered once; false after telling the console and the page why not.
+bool RegisterZombieGame() {
+    std::string error;
+    if (ZombieGame::Register(&error)) return true;
+    std::fprintf(stderr, "error: %s\n", error.c_str());
+    EM_ASM({ Module.scFailed(UTF8ToString($0)); }, error.c_str());
+    return false;
 }
 
 void ApplyLevelOverride(int level) {
@@ -133,7 +165,10 @@ EMSCRIPTEN_KEEPALIVE const char* sc_web_probe() {
     static std::string text;
     nlohmann::json j;
     j["scene"] = Engine::Get().activeScene();
-    if (auto* leader = Engine::Get().FindObjectOfType<MyMainAnt>()) {
+    GameObject* leader = nullptr;
+    if (auto* ant = Engine::Get().FindObjectOfType<MyMainAnt>()) leader = &ant->gameObject();
+    else if (IsZombieScene(Engine::Get().activeScene())) leader = Engine::Get().FindWithTag("Player");
+    if (leader) {
         glm::vec3 p = leader->transform().position();
         j["leader"] = {p.x, p.y, p.z};
         if (Camera* cam = Camera::main(); cam && g_loop) {
@@ -143,8 +178,16 @@ EMSCRIPTEN_KEEPALIVE const char* sc_web_probe() {
         }
     }
     j["canPlay"] = MatchCanUpdate();
+    // What the last frame drew: the benchmark weighs its frame times by it.
+    if (Renderer* r = Renderer::Active()) {
+        const Renderer::FrameStats& f = r->lastFrame();
+        j["drawn"] = {{"drawCalls", f.drawCalls}, {"instances", f.instances}, {"triangles", f.triangles},
+                      {"uiNodes", f.uiNodes}};
+    }
     j["screen"] = {Screen::width, Screen::height, Screen::dpi};
     if (auto* save = SaveController::Instance()) j["savedLevel"] = save->GetSaveData().level;
+    // The zombie game keeps its progress in plain keys of the store.
+    j["zombie"] = {{"level", Prefs::GetInt("level")}, {"coin", Prefs::GetInt("coin")}};
     // The buttons a player can press now, by name, at their centres.
     float r = g_loop ? g_loop->PixelRatio() : 1.f;
     nlohmann::json buttons = nlohmann::json::object();
@@ -165,9 +208,25 @@ EMSCRIPTEN_KEEPALIVE const char* sc_web_probe() {
     text = j.dump();
     return text.c_str();
 }
+
+// The page's first touch or key: the audio device opens, its context made inside the gesture, so it runs.
+EMSCRIPTEN_KEEPALIVE void sc_web_open_audio() { AudioSystem::Get().OpenDevice(); }
+
+// The name of the UI object a touch at (x, y) CSS pixels would reach first, with its parents up to the
+// canvas ("Canvas/Panel/Button"); empty when none. The text lives until the next call.
+EMSCRIPTEN_KEEPALIVE const char* sc_web_hit(float x, float y) {
+    static std::string text;
+    text.clear();
+    const float r = g_loop ? g_loop->PixelRatio() : 1.f;
+    GameObject* hit = UISystem::Get().RaycastTarget({x * r, static_cast<float>(Screen::height) - y * r});
+    for (Transform* t = hit ? &hit->transform() : nullptr; t; t = t->parent())
+        text = t->gameObject().name + (text.empty() ? "" : "/" + text);
+    return text.c_str();
+}
 }
 
 int Start(int argc, char** argv) {
+    Mark("main");
     CLI::App cli{"Sugar Colony in a browser page."};
     cli.allow_extras();
     bool autoplay = false, verbose = false, zombie = false;
@@ -179,6 +238,8 @@ int Start(int argc, char** argv) {
     cli.add_flag("--autoplay", autoplay, "a scripted player steers through the joystick and presses the buttons");
     cli.add_flag("--verbose", verbose, "info lines of the engine log on the console");
     cli.add_flag("--zombie", zombie, "start the zombie game's menu");
+    std::string profile;
+    cli.add_option("--profile", profile, "how the scripted player plays: novice, casual or expert (the default)");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -188,6 +249,21 @@ int Start(int argc, char** argv) {
     for (const auto& extra : cli.remaining()) std::printf("page options: %s is not an option here; ignored\n", extra.c_str());
 
     setenv(ContentDir::kOverrideVariable, kContentDir, 1);
+    if (!profile.empty()) {
+        LoadResult result;
+        auto profiles = LoadPlayerProfiles("", result);
+        const PlayerProfile* p = profiles ? FindPlayerProfile(*profiles, profile) : nullptr;
+        if (!p) {
+            std::string why = profiles ? "no profile named '" + profile + "' (there are: " +
+                                             PlayerProfileNames(*profiles) + ")"
+                                       : "the profiles cannot be read";
+            for (const auto& e : result.errors) std::fprintf(stderr, "error: %s\n", e.ToString().c_str());
+            std::fprintf(stderr, "error: page options: %s\n", why.c_str());
+            EM_ASM({ Module.scFailed(UTF8ToString($0)); }, why.c_str());
+            return 2;
+        }
+        PlayerProfile::selected = *p;
+    }
     Application::persistentDataPath = kDataDir;
     Log::SetConsoleVerbose(verbose);
     // Each change is on IndexedDB before the game goes on: the page copies the folder after every commit.
@@ -199,12 +275,15 @@ int Start(int argc, char** argv) {
     WindowOptions wo;
     wo.glesOnly = true;  // WebGL 2
     std::string error;
+    Mark("store-open");
     if (!g_loop->window.Open(wo, &error)) {
         std::fprintf(stderr, "cannot draw in this page: %s\n", error.c_str());
         EM_ASM({ Module.scFailed(UTF8ToString($0)); }, error.c_str());
         return 1;
     }
-    AudioSystem::Get().OpenDevice();
+    Mark("window-open");
+    // The audio device opens at the first touch (sc_web_open_audio): a browser keeps sound off until then,
+    // and making the page's audio context is a good part of the start-up's time.
 
     RunOptions::autoplay = autoplay;
     RunOptions::seed = seed;
@@ -217,16 +296,33 @@ int Start(int argc, char** argv) {
     PersistentHooks::builders.push_back(AddSoundAndSettingsToPersistent);
     RegisterPersistentScene();
     RegisterAntGameScenes();
+    // The zombie game reads its content when it is first asked for: the ant game starts without that work.
+    if (zombie && !RegisterZombieGame()) return 1;
+    // Each game's way to the other, as in the desktop program: the settings popup opens the zombie menu,
+    // whose button comes back to the ant game. The ant game's banner stays with the ant game: over the
+    // zombie menu it would cover the menu's top row, the way back among it.
+    PopupSettings::openOtherGame = [] {
+        if (!RegisterZombieGame()) return;
+        AdsManager::HideBannerAd();
+        Engine::Get().LoadScene(ZombieGame::kMenuScene);
+    };
+    ZombieGame::effectsOn() = [] { return SoundSettings::IsSfxOn(); };
+    ZombieGame::onLeave() = [] {
+        AdsManager::UnhideBannerAd();
+        SceneController* scenes = SceneController::Instance();
+        SaveController* save = SaveController::Instance();
+        if (!scenes || !save) return Engine::Get().LoadScene(SceneController::SCENE_PERSISTENT);
+        scenes->LoadScene(save->GetSaveData().completeTutorial ? SceneController::SCENE_GAME
+                                                               : SceneController::SCENE_TUTORIAL);
+    };
     for (const std::string& name : {SceneController::SCENE_TUTORIAL, SceneController::SCENE_GAME})
         if (!engine.HasScene(name)) engine.RegisterScene({name, nullptr, nullptr});
-    // The zombie game registers its scenes here once it is in the tree; ?zombie then opens its menu.
-    if (zombie && !engine.HasScene("main")) std::printf("the zombie game is not in this build yet\n");
+    // ?zombie&level=N starts the zombie game at its level N; without ?zombie the level is the ant game's.
+    if (zombie && level > 0) Prefs::SetInt("level", level);
 
     WebLoop* loop = g_loop.get();
     engine.onSceneLoaded = [level, zombie](const std::string& name) {
-        if (name == SceneController::SCENE_PERSISTENT && level > 0) ApplyLevelOverride(level);
-        if (name == SceneController::SCENE_PERSISTENT && zombie && Engine::Get().HasScene("main"))
-            Engine::Get().LoadScene("main");
+        if (name == SceneController::SCENE_PERSISTENT && level > 0 && !zombie) ApplyLevelOverride(level);
     };
     PopupLoading::onPercent = [loop](float p) {
         loop->overlayGone = false;
@@ -234,7 +330,8 @@ int Start(int argc, char** argv) {
     };
     PopupLoading::onFade = [loop] { loop->overlayGone = true; };
 
-    engine.LoadScene(SceneController::SCENE_PERSISTENT);
+    Mark("scenes-registered");
+    engine.LoadScene(zombie ? ZombieGame::kMenuScene : SceneController::SCENE_PERSISTENT);
     EM_ASM({ Module.scStarted(); });
     // 0: the browser's animation frame paces the loop; main returns and the loop object lives on.
     emscripten_set_main_loop_arg(Frame, loop, 0, false);

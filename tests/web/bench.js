@@ -31,11 +31,14 @@ async function run(root, h) {
   const url = address(server);
   const browser = await h.launch();
   const errors = [];
+  // scale=1 holds the render scale at every pixel (the raw cost); without it the page's adaptive scale
+  // settles first (web/shell.js), and the figures are the frames a player gets.
   const cases = [
-    { name: '540x960, ratio 1', viewport: { width: 540, height: 960, deviceScaleFactor: 1 }, query: '' },
-    { name: '390x844, ratio 3, capped at 1.5 (the default)', viewport: { width: 390, height: 844, deviceScaleFactor: 3 }, query: '' },
-    { name: '390x844, ratio 3, uncapped', viewport: { width: 390, height: 844, deviceScaleFactor: 3 }, query: '&pr=3' },
-    { name: '390x844, ratio 3, capped at 2', viewport: { width: 390, height: 844, deviceScaleFactor: 3 }, query: '&pr=2' },
+    { name: '540x960, ratio 1, every pixel', viewport: { width: 540, height: 960, deviceScaleFactor: 1 }, query: '&scale=1' },
+    { name: '540x960, ratio 1, adaptive scale (the default)', viewport: { width: 540, height: 960, deviceScaleFactor: 1 }, query: '' },
+    { name: '390x844, ratio 3, capped at 1.5, every pixel', viewport: { width: 390, height: 844, deviceScaleFactor: 3 }, query: '&scale=1' },
+    { name: '390x844, ratio 3, capped at 1.5, adaptive scale (the default)', viewport: { width: 390, height: 844, deviceScaleFactor: 3 }, query: '' },
+    { name: '390x844, ratio 3, uncapped, every pixel', viewport: { width: 390, height: 844, deviceScaleFactor: 3 }, query: '&pr=3&scale=1' },
   ];
   try {
     for (const [i, c] of cases.entries()) {
@@ -56,13 +59,16 @@ async function run(root, h) {
       const first = await h.waitForScene(page, 'Game', 30000);
       const start = Date.now();
       while (!(await h.probe(page)).canPlay && Date.now() - start < 30000) await h.sleep(200);
-      await h.sleep(1000);
+      const timeline = i === 0 ? await h.startupTimeline(page) : '';
+      await h.sleep(c.query.includes('scale=') ? 1000 : 12000);  // the adaptive scale settles
       const f = await recordFrames(page, 10000);
       const p = await h.probe(page);
       const fmt = (xs) => `median ${quantile(xs, 0.5).toFixed(1)} ms, p99 ${quantile(xs, 0.99).toFixed(1)} ms`;
-      console.log(`${c.name}: drawable ${p.screen[0]}x${p.screen[1]}, first frame ${Math.round(first)} ms; ` +
+      const scale = await page.evaluate(() => window.scState.renderScale);
+      console.log(`${c.name}: drawable ${p.screen[0]}x${p.screen[1]} (render scale ${scale.toFixed(2)}), first frame ${Math.round(first)} ms; ` +
         `frame interval ${fmt(f.intervals)} (${(1000 / quantile(f.intervals, 0.5)).toFixed(0)} fps); ` +
-        `frame work ${fmt(f.work)}`);
+        `frame work ${fmt(f.work)}` + (p.drawn ? `; ${p.drawn.drawCalls} draw calls, ${p.drawn.triangles} triangles` : ''));
+      if (timeline) console.log(`  start-up: ${timeline}`);
       if (i === 0) {
         const kb = (n) => (n / 1024).toFixed(0) + ' KiB';
         console.log('  transferred: ' + Object.entries(bytes).map(([k, v]) => `${k} ${kb(v)}`).join(', '));

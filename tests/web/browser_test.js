@@ -4,7 +4,7 @@
 //   node browser_test.js BUILD_WEB_DIR            the checks; ends with "N passed, N failed, N skipped"
 //   node browser_test.js BUILD_WEB_DIR --bench    figures only (first frame, frame times, transfer sizes)
 //   node browser_test.js BUILD_WEB_DIR --screenshot FILE   a phone-sized picture of a level in play
-// SC_WEB_CHECKS=play or =save runs one of the two groups of checks.
+// SC_WEB_CHECKS=play, =save or =zombie runs one of the groups of checks.
 'use strict';
 const path = require('path');
 const fs = require('fs');
@@ -47,6 +47,30 @@ async function openPage(browser, errors, viewport, tag) {
 
 async function probe(page) {
   return JSON.parse(await page.evaluate(() => Module.UTF8ToString(Module._sc_web_probe())));
+}
+
+// Where the time to the first game frame went, from the page's performance timeline: the files'
+// arrival, the program's compile, the start-up's steps (web_main.cpp, shell.js) and the frames of the
+// loading overlay, each as ms after navigation.
+async function startupTimeline(page) {
+  return page.evaluate(() => {
+    const at = {};
+    const nav = performance.getEntriesByType('navigation')[0];
+    at.html = nav ? nav.responseEnd : 0;
+    for (const e of performance.getEntriesByType('resource')) {
+      const name = e.name.replace(/[?#].*$/, '').replace(/.*\//, '');
+      if (/^sugarcolony\.(js|wasm|data)$/.test(name) && !at[name]) at[name] = e.responseEnd;
+    }
+    for (const e of performance.getEntriesByType('mark')) if (e.name.startsWith('sc-') && !at[e.name.slice(3)]) at[e.name.slice(3)] = e.startTime;
+    const frames = performance.getEntriesByType('measure').filter((e) => e.name.startsWith('sc-frame'));
+    const order = ['html', 'sugarcolony.js', 'sugarcolony.data', 'sugarcolony.wasm', 'wasm-compiled', 'main', 'store-open',
+      'window-open', 'started', 'first-frame'];
+    const steps = order.filter((k) => at[k]).map((k) => `${k} ${Math.round(at[k])}`);
+    const work = frames.reduce((a, e) => a + e.duration, 0);
+    const longest = frames.reduce((a, e) => Math.max(a, e.duration), 0);
+    return `${steps.join(', ')}; ${frames.length} frames of the loading overlay, their work ${Math.round(work)} ms ` +
+      `(the longest ${Math.round(longest)} ms)`;
+  });
 }
 
 // Waits until the page announces that it drew a frame of the named scene (not the loading screen).
@@ -114,7 +138,8 @@ async function startPlay(page) {
 }
 
 const results = [];
-async function check(name, fn) {
+// One named check; `page` is the page whose last lines a failure shows.
+async function check(name, fn, page) {
   const t0 = Date.now();
   try {
     const note = await fn();
@@ -128,7 +153,7 @@ async function check(name, fn) {
   } catch (e) {
     results.push({ name, state: 'failed' });
     console.log(`FAIL  ${name}: ${e.message.split('\n')[0]}`);
-    if (check.page) console.log('      the page said last:\n        ' + check.page.logLines.slice(-8).join('\n        '));
+    if (page) console.log('      the page said last:\n        ' + page.logLines.slice(-8).join('\n        '));
   }
 }
 
@@ -143,7 +168,7 @@ async function playChecks(url, errors) {
     await check('a first game frame appears', async () => {
       await page.goto(url + '?level=1&seed=5');
       firstFrame = await waitForScene(page, 'Game', FIRST_FRAME_LIMIT_MS);
-      return `${Math.round(firstFrame)} ms after navigation`;
+      return `${Math.round(firstFrame)} ms after navigation\n      (${await startupTimeline(page)})`;
     });
     await check('a touch drag moves the leader', async () => {
       const before = (await startPlay(page)).leader;
@@ -167,16 +192,74 @@ async function playChecks(url, errors) {
       if (dark < 60) throw new Error(`only ${dark} pixels of the leader's body at ${Math.round(x)},${Math.round(y)}`);
       return `${dark} pixels of its body at ${Math.round(x)},${Math.round(y)}`;
     });
+  } finally {
+    await browser.close();
+  }
+}
+
+// Waits for the named button and taps it, as a player would once it shows, until the probe shows what
+// the tap does (a popup still scaling in may not take the first one).
+async function tapButton(page, name, until, what) {
+  for (let attempt = 0; ; ++attempt) {
+    const p = await waitForProbe(page, (s) => s.buttons && s.buttons[name], 20000, `the button ${name}`);
+    await sleep(600);
+    await tap(page, p.buttons[name]);
+    try {
+      return await waitForProbe(page, until, 6000, what);
+    } catch (e) {
+      if (attempt === 2) throw e;
+    }
+  }
+}
+
+// The zombie game: its menu with ?zombie, a city started with a tap and steered by touch, a won level kept
+// over a reload, and the buttons between the two games.
+async function zombieChecks(url, errors) {
+  const browser = await launch();
+  try {
+    const { page } = await openPage(browser, errors, null, 'zombie');
     await check("the zombie game's menu opens with ?zombie", async () => {
-      const { page: z } = await openPage(browser, errors, null, 'zombie');
-      await z.goto(url + '?zombie');
-      await z.waitForFunction(() => window.scState && window.scState.started, { timeout: 20000 });
-      await sleep(500);
-      if (z.logLines.some((l) => l.includes('the zombie game is not in this build yet')))
-        return { skip: 'the program has no zombie game to start yet' };
-      await waitForScene(z, 'main', 20000);
+      await page.goto(url + '?zombie&seed=5');
+      const ms = await waitForScene(page, 'main', FIRST_FRAME_LIMIT_MS);
+      return `${Math.round(ms)} ms after navigation`;
+    }, page);
+    await check('a tap on Play opens the city; a touch drag moves the zombie leader', async () => {
+      await tapButton(page, 'btnPlay', (s) => s.scene === 'game', 'the city');
+      await waitForScene(page, 'game', FIRST_FRAME_LIMIT_MS);
+      const before = (await waitForProbe(page, (s) => s.leader, 10000, 'the leader')).leader;
+      await touch(page, 'touchStart', 270, 600);
+      for (let i = 1; i <= 10; ++i) { await touch(page, 'touchMove', 270, 600 - 8 * i); await sleep(30); }
+      for (let i = 0; i < 30; ++i) { await touch(page, 'touchMove', 270 + (i % 2), 520); await sleep(50); }
+      const during = (await probe(page)).leader;
+      await touch(page, 'touchEnd', 0, 0);
+      const moved = dist(before, during);
+      if (!(moved > 1)) throw new Error(`the leader moved ${moved.toFixed(2)} units (from ${before} to ${during})`);
+      return `${moved.toFixed(1)} world units`;
+    }, page);
+    await check('?zombie&autoplay wins level 1; a reload keeps the level and the coins', async () => {
+      await page.goto(url + '?zombie&autoplay&seed=3');
+      await waitForScene(page, 'game', FIRST_FRAME_LIMIT_MS);
+      const won = await waitForProbe(page, (s) => s.zombie.level >= 2, 180000, 'level 1 to be won');
+      await page.waitForFunction(() => window.scState.savesPending === 0, { timeout: 10000, polling: 10 });
+      await page.goto(url + '?zombie');
+      await waitForScene(page, 'main', FIRST_FRAME_LIMIT_MS);
+      const p = await probe(page);
+      if (p.zombie.level !== won.zombie.level || p.zombie.coin !== won.zombie.coin)
+        throw new Error(`after the reload level ${p.zombie.level} and ${p.zombie.coin} coins, ` +
+          `before it level ${won.zombie.level} and ${won.zombie.coin} coins`);
+      return `level ${p.zombie.level} and ${p.zombie.coin} coins after the reload`;
+    }, page);
+    await check("the ant game's settings open the zombie menu, whose Ants button comes back", async () => {
+      await page.goto(url + '?level=2&seed=5');
+      await waitForScene(page, 'Game', FIRST_FRAME_LIMIT_MS);
+      await startPlay(page);
+      await tapButton(page, 'PauseButton', (s) => s.buttons.OtherGameButton, 'the settings');
+      await tapButton(page, 'OtherGameButton', (s) => s.scene === 'main', 'the zombie menu');
+      await waitForScene(page, 'main', FIRST_FRAME_LIMIT_MS);
+      await tapButton(page, 'btnLeave', (s) => s.scene !== 'main', 'the ant game');
+      await waitForScene(page, 'Game', FIRST_FRAME_LIMIT_MS);
       return '';
-    });
+    }, page);
   } finally {
     await browser.close();
   }
@@ -188,7 +271,6 @@ async function saveChecks(url, server, errors) {
   const browser = await launch();
   try {
     const { page } = await openPage(browser, errors, null, 'autoplay');
-    check.page = page;
     await check('?autoplay plays the tutorial and level 1; a reload starts at level 2', async () => {
       await page.goto(url + '?autoplay&seed=3');
       await waitForScene(page, 'Tutorial', FIRST_FRAME_LIMIT_MS);
@@ -200,7 +282,7 @@ async function saveChecks(url, server, errors) {
       const p = await probe(page);
       if (p.savedLevel !== 2) throw new Error(`after the reload the saved level is ${p.savedLevel}`);
       return 'level 2 after the reload';
-    });
+    }, page);
     await check('with the network off, a reload still plays', async () => {
       await page.evaluate(() => navigator.serviceWorker.ready);
       await page.waitForFunction(() => navigator.serviceWorker.controller, { timeout: 20000 });
@@ -210,7 +292,7 @@ async function saveChecks(url, server, errors) {
       await page.reload();
       await waitForScene(page, 'Game', FIRST_FRAME_LIMIT_MS);
       return 'served by the service worker';
-    });
+    }, page);
   } finally {
     await browser.close();
   }
@@ -218,24 +300,31 @@ async function saveChecks(url, server, errors) {
 
 async function main() {
   if (!fs.existsSync(path.join(root, 'index.html'))) throw new Error(`no web build in ${root} (scripts/build-web)`);
-  if (benchMode) return require('./bench.js').run(root, { launch, openPage, probe, waitForScene, startPlay, sleep });
+  if (benchMode) return require('./bench.js').run(root, { launch, openPage, probe, waitForScene, startPlay, sleep, startupTimeline });
   if (shotIndex >= 0) return require('./bench.js').screenshot(root, argv[shotIndex + 1], { launch, openPage, probe, waitForScene, startPlay, sleep });
-  const server = await serve(root);
-  const url = address(server);
   const errors = [];
   const started = Date.now();
-  // One group after the other: frame times under two software-rendered pages at once would be half.
-  const only = process.env.SC_WEB_CHECKS;
-  for (const group of [only === 'save' ? null : () => playChecks(url, errors), only === 'play' ? null : () => saveChecks(url, server, errors)]) {
-    if (!group) continue;
+  const servers = [];
+  const served = async () => { const s = await serve(root); servers.push(s); return s; };
+  const group = async (fn) => {
     try {
-      await group();
+      await fn();
     } catch (e) {
       results.push({ name: 'browser', state: 'failed' });
       console.log(`FAIL  browser: ${e && e.message}`);
     }
-  }
-  if (server.listening) server.close();
+  };
+  // The first frame and the touch checks first, alone; then the two long plays side by side, each with
+  // its own server (the offline check stops its own). Both games run on the real clock, so a slower
+  // frame under two software-rendered pages plays the same game time.
+  const only = process.env.SC_WEB_CHECKS;
+  const play = await served();
+  if (!only || only === 'play') await group(() => playChecks(address(play), errors));
+  const long = [];
+  if (!only || only === 'save') long.push(served().then((s) => group(() => saveChecks(address(s), s, errors))));
+  if (!only || only === 'zombie') long.push(group(() => zombieChecks(address(play), errors)));
+  await Promise.all(long);
+  for (const s of servers) if (s.listening) s.close();
   await check('the console shows no error', async () => {
     if (errors.length) throw new Error(`${errors.length} errors, the first: ${errors[0]}`);
     return '';
