@@ -155,6 +155,12 @@ struct StepFigures {
             const long long a0 = HeapAllocations();
             const auto t0 = std::chrono::steady_clock::now();
             TimedStep();
+            if (std::getenv("SC_BENCH_VERBOSE")) {
+                const NavUpdateStats& st = NavSystem::Get().lastUpdate();
+                std::fprintf(stderr, "agents %d holding %d corridor polys %.1f plans %d shared %d slides %d deferred %d\n",
+                             st.agents, st.holding, st.agents ? double(st.cornerPolys) / st.agents : 0.0, st.fullPlans,
+                             st.sharedPlans, st.slides, st.deferred);
+            }
             ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
             const long long n = HeapAllocations() - a0;
             allocs += n;

@@ -510,6 +510,8 @@ void NavSystem::StepGroup(int group, float dt, int budget) {
         if (a->crowdIndex_ < 0 || (group >= 0 && a->group_ != group)) continue;
         ReadBack(*a, dt);
         ++stats_.agents;
+        stats_.holding += a->holding_;
+        stats_.cornerPolys += crowd.getAgent(a->crowdIndex_)->corridor.getPathCount();
     }
 }
 

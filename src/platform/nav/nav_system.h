@@ -63,6 +63,8 @@ struct NavUpdateStats {
     int obstacles = 0;      // other groups' agents standing in as obstacles
     int outOfReach = 0;     // other groups' agents left out, out of every moving agent's reach
     int sharedPlans = 0;    // direct plans served by a search another agent made in the same update
+    int holding = 0;        // simulated agents standing at their path's end
+    int cornerPolys = 0;    // polygons of the simulated agents' corridors
 };
 
 class NavSystem : public EngineSystem {

@@ -11,8 +11,14 @@
 #include "zombie/horde/zombie.h"
 #include "zombie/nav/controller_pet_zoo.h"
 
-void people::OnEnable() { ZombieWorld::Get().civilians.Add(*this); }
-void people::OnDisable() { ZombieWorld::Get().civilians.Remove(*this); }
+void people::OnEnable() {
+    world_ = &ZombieWorld::Get();
+    world_->civilians.Add(*this);
+}
+void people::OnDisable() {
+    ZombieWorld::Get().civilians.Remove(*this);
+    world_ = nullptr;
+}
 
 void people::Start() {
     if (ani) {
@@ -29,9 +35,14 @@ void people::Start() {
 }
 
 GameObject* people::FindClosestEnemy() {
-    ::zombie* best = ZombieWorld::Get().zombies.Nearest(transform().position(), std::numeric_limits<float>::infinity(),
-                                                        [](::zombie&) { return true; });
-    if (best) closest.Reset(&best->gameObject());
+    ZombieWorld& w = world_ ? *world_ : ZombieWorld::Get();
+    ::zombie* best = w.zombies.Nearest(transform().position(), std::numeric_limits<float>::infinity(),
+                                       [](::zombie&) { return true; }, last_.get());
+    if (best) {
+        // Handles are set only when the answer changes: most steps it does not.
+        if (last_.get() != best) last_.Reset(best);
+        if (closest.get() != &best->gameObject()) closest.Reset(&best->gameObject());
+    }
     return closest.get();
 }
 
@@ -45,7 +56,7 @@ void people::FixedUpdate() {
         }
         return;
     }
-    zombie.Reset(FindClosestEnemy());
+    if (GameObject* found = FindClosestEnemy(); zombie.get() != found) zombie.Reset(found);
     if (!zombie) return;
     const glm::vec3 me = transform().position();
     const glm::vec3 z = zombie->transform().position();
