@@ -11,6 +11,13 @@
 #include "zombie/horde/zombie.h"
 #include "zombie/nav/controller_pet_zoo.h"
 
+namespace {
+// With no zombie nearer than this a civilian walks at the crowd's relaxed pace; it is back to the full pace
+// once one comes within kAlertDist. Its rules still run every step: only its walking is updated less often.
+constexpr float kRelaxDist = 24.f;
+constexpr float kAlertDist = 20.f;
+}  // namespace
+
 void people::OnEnable() {
     world_ = &ZombieWorld::Get();
     world_->civilians.Add(*this);
@@ -57,10 +64,15 @@ void people::FixedUpdate() {
         return;
     }
     if (GameObject* found = FindClosestEnemy(); zombie.get() != found) zombie.Reset(found);
-    if (!zombie) return;
+    if (!zombie) {
+        if (cpz) cpz->SetRelaxed(true);
+        return;
+    }
     const glm::vec3 me = transform().position();
     const glm::vec3 z = zombie->transform().position();
-    if (Vec::Distance(me, z) < afraidDist) {
+    const float dist = Vec::Distance(me, z);
+    if (cpz) cpz->SetRelaxed(dist > (cpz->relaxed() ? kAlertDist : kRelaxDist));
+    if (dist < afraidDist) {
         // Flee: face the zombie, drop a marker behind, run to it.
         glm::vec3 d = z - me;
         d.y = 0;
