@@ -154,7 +154,9 @@ struct StepFigures {
             const uint64_t lastId = objs.empty() ? 0 : objs.back()->id();
             const long long a0 = HeapAllocations();
             const auto t0 = std::chrono::steady_clock::now();
+            if (i == frames / 2) HeapTrace(true);  // SC_HEAP_TRACE=N: where ten steps' allocations come from
             TimedStep();
+            if (i == frames / 2 + 9) HeapTrace(false);
             if (std::getenv("SC_BENCH_VERBOSE")) {
                 const NavUpdateStats& st = NavSystem::Get().lastUpdate();
                 std::fprintf(stderr, "agents %d holding %d corridor polys %.1f plans %d shared %d slides %d deferred %d\n",

@@ -5,6 +5,7 @@
 #include "platform/core/engine.h"
 #include "zombie/core/game_time.h"
 #include "platform/core/random.h"
+#include "platform/physics/physics_world.h"
 #include "zombie/core/random_entry.h"
 #include "zombie/core/zombie_resources.h"
 #include "zombie/core/zombie_world.h"
@@ -16,7 +17,15 @@ namespace {
 // once one comes within kAlertDist. Its rules still run every step: only its walking is updated less often.
 constexpr float kRelaxDist = 24.f;
 constexpr float kAlertDist = 20.f;
+// Civilians pass through one another: no rule acts on their contacts, and a crowded street has thousands.
+constexpr int kPeopleLayer = 9;
 }  // namespace
+
+void people::Awake() {
+    gameObject().layer = kPeopleLayer;
+    PhysicsWorld& physics = PhysicsWorld::Get();
+    if (!physics.GetIgnoreLayerCollision(kPeopleLayer, kPeopleLayer)) physics.IgnoreLayerCollision(kPeopleLayer, kPeopleLayer);
+}
 
 void people::OnEnable() {
     world_ = &ZombieWorld::Get();

@@ -28,6 +28,7 @@ public:
     int gridItem = -1;
     bool converted = false;  // taken by a zombie this step: a second toucher finds nothing left
 
+    void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
     void Start() override;
