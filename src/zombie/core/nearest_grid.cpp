@@ -1,5 +1,13 @@
 #include "zombie/core/nearest_grid.h"
 
+namespace {
+// Rebuilt every step while the city grows: room for half as many again, so growth seldom allocates.
+template <class V>
+void Room(V& v, size_t n) {
+    if (v.capacity() < n) v.reserve(n + n / 2 + 16);
+}
+}  // namespace
+
 void NearestGrid::Build(const std::vector<glm::vec3>& positions, const std::vector<uint64_t>& ids,
                         const std::vector<int>& payloads) {
     items_.clear();
@@ -28,6 +36,13 @@ void NearestGrid::Build(const std::vector<glm::vec3>& positions, const std::vect
     nx_ = static_cast<int>(std::floor((hi.x - lo.x) / cell)) + 1;
     nz_ = static_cast<int>(std::floor((hi.y - lo.y) / cell)) + 1;
     cell_ = cell;
+    Room(cellStart_, static_cast<size_t>(nx_) * static_cast<size_t>(nz_) + 1);
+    Room(cellOf_, positions.size());
+    Room(items_, positions.size());
+    Room(fill_, cellStart_.capacity());
+    Room(kd_, positions.size());
+    Room(nodes_, 2 * positions.size() / kKdLeaf + 2);
+    Room(kdOfPayload_, 4 * positions.size() + 16);
     cellStart_.assign(static_cast<size_t>(nx_) * static_cast<size_t>(nz_) + 1, 0);
     cellOf_.resize(positions.size());
     for (size_t i = 0; i < positions.size(); ++i) {

@@ -133,6 +133,14 @@ private:
         positions_.clear();
         ids_.clear();
         payloads_.clear();
+        if (snapshot_.capacity() < members_.size()) {
+            // Room for half as many again: the city grows, and a build every step should not allocate.
+            const size_t n = members_.size() + members_.size() / 2 + 16;
+            snapshot_.reserve(n);
+            positions_.reserve(n);
+            ids_.reserve(n);
+            payloads_.reserve(n);
+        }
         for (T* t : members_) {
             t->gridItem = static_cast<int>(snapshot_.size());
             payloads_.push_back(t->gridItem);
