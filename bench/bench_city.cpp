@@ -159,6 +159,9 @@ struct StepFigures {
             if (i == frames / 2 + 9) HeapTrace(false);
             if (std::getenv("SC_BENCH_VERBOSE")) {
                 const NavUpdateStats& st = NavSystem::Get().lastUpdate();
+                int relaxed = 0;
+                for (people* p : ZombieWorld::Get().civilians.members()) relaxed += p->cpz && p->cpz->relaxed();
+                std::fprintf(stderr, "relaxed %d ", relaxed);
                 std::fprintf(stderr, "agents %d holding %d corridor polys %.1f plans %d shared %d slides %d deferred %d\n",
                              st.agents, st.holding, st.agents ? double(st.cornerPolys) / st.agents : 0.0, st.fullPlans,
                              st.sharedPlans, st.slides, st.deferred);
