@@ -284,6 +284,8 @@ void Retarget(benchmark::State& state, bool plain) {
             if (!mark) continue;
             p->target.Reset(&mark->transform());
             p->timeTempNav = Time::time + 0.5f;
+            // As the flight rule leaves it: a civilian runs only from a zombie well inside its alert distance.
+            if (p->cpz) p->cpz->SetRelaxed(false);
             if (p->cpz) p->cpz->SetDestination(to);
             if (auto* a = p->GetComponent<NavMeshAgent>()) agents.emplace_back(a);
         }

@@ -455,6 +455,7 @@ void NavSystem::OnUpdate() {
         g.phase += Time::deltaTime;
         g.elapsed += Time::deltaTime;
     }
+    stats_ = {};  // summed over the groups this update moves
     // The full-plan budget is shared out over the groups of each kind, so the crowd starts as many
     // searches a second.
     const int budget = settings.maxFullPlansPerUpdate;
@@ -472,6 +473,7 @@ void NavSystem::OnUpdate() {
 
 void NavSystem::Step(float dt) {
     for (Group& g : groups_) g.phase = g.elapsed = 0;
+    stats_ = {};
     StepGroup(-1, dt, settings.maxFullPlansPerUpdate);
 }
 
@@ -479,7 +481,6 @@ void NavSystem::Step(float dt) {
 void NavSystem::StepGroup(int group, float dt, int budget) {
     if (!impl_->crowd || dt <= 0) return;
     ++groups_[group < 0 ? 0 : static_cast<size_t>(group)].steps;
-    stats_ = {};
     // Joining may grow the crowd, which makes it anew: before anything else is set on it.
     for (NavMeshAgent* a : agents_) {
         if (a->destroyed()) LeaveCrowd(*a);  // its OnDisable comes at the end of the frame
@@ -527,8 +528,8 @@ void NavSystem::StepGroup(int group, float dt, int budget) {
         ApplyDestination(a, budget);
     }
     crowd.update(dt, nullptr);
-    stats_.obstacles = static_cast<int>(standing_.size());
-    stats_.outOfReach = static_cast<int>(outOfReach_.size());
+    stats_.obstacles += static_cast<int>(standing_.size());
+    stats_.outOfReach += static_cast<int>(outOfReach_.size());
     for (const Standing& st : standing_) {
         dtCrowdAgent* ag = crowd.getEditableAgent(st.index);
         ag->state = DT_CROWDAGENT_STATE_WALKING;

@@ -1,5 +1,6 @@
 #include "zombie/civil/people.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "platform/core/engine.h"
@@ -14,9 +15,10 @@
 
 namespace {
 // With no zombie nearer than this a civilian walks at the crowd's relaxed pace; it is back to the full pace
-// once one comes within kAlertDist. Its rules still run every step: only its walking is updated less often.
-constexpr float kRelaxDist = 24.f;
+// once one comes within the alert distance (at least twice its afraidDist, so it never flees relaxed). Its
+// rules still run every step: only its walking is updated less often.
 constexpr float kAlertDist = 20.f;
+constexpr float kRelaxMargin = 4.f;
 // Civilians pass through one another: no rule acts on their contacts, and a crowded street has thousands.
 constexpr int kPeopleLayer = 9;
 }  // namespace
@@ -80,7 +82,10 @@ void people::FixedUpdate() {
     const glm::vec3 me = transform().position();
     const glm::vec3 z = zombie->transform().position();
     const float dist = Vec::Distance(me, z);
-    if (cpz) cpz->SetRelaxed(dist > (cpz->relaxed() ? kAlertDist : kRelaxDist));
+    if (cpz) {
+        const float alert = std::max(kAlertDist, 2.f * afraidDist);
+        cpz->SetRelaxed(dist > (cpz->relaxed() ? alert : alert + kRelaxMargin));
+    }
     if (dist < afraidDist) {
         // Flee: face the zombie, drop a marker behind, run to it.
         glm::vec3 d = z - me;
