@@ -154,7 +154,18 @@ struct StepFigures {
             const uint64_t lastId = objs.empty() ? 0 : objs.back()->id();
             const long long a0 = HeapAllocations();
             const auto t0 = std::chrono::steady_clock::now();
+            if (i == frames / 2) HeapTrace(true);  // SC_HEAP_TRACE=N: where ten steps' allocations come from
             TimedStep();
+            if (i == frames / 2 + 9) HeapTrace(false);
+            if (std::getenv("SC_BENCH_VERBOSE")) {
+                const NavUpdateStats& st = NavSystem::Get().lastUpdate();
+                int relaxed = 0;
+                for (people* p : ZombieWorld::Get().civilians.members()) relaxed += p->cpz && p->cpz->relaxed();
+                std::fprintf(stderr, "relaxed %d ", relaxed);
+                std::fprintf(stderr, "agents %d holding %d corridor polys %.1f plans %d shared %d slides %d deferred %d\n",
+                             st.agents, st.holding, st.agents ? double(st.cornerPolys) / st.agents : 0.0, st.fullPlans,
+                             st.sharedPlans, st.slides, st.deferred);
+            }
             ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
             const long long n = HeapAllocations() - a0;
             allocs += n;
@@ -273,6 +284,8 @@ void Retarget(benchmark::State& state, bool plain) {
             if (!mark) continue;
             p->target.Reset(&mark->transform());
             p->timeTempNav = Time::time + 0.5f;
+            // As the flight rule leaves it: a civilian runs only from a zombie well inside its alert distance.
+            if (p->cpz) p->cpz->SetRelaxed(false);
             if (p->cpz) p->cpz->SetDestination(to);
             if (auto* a = p->GetComponent<NavMeshAgent>()) agents.emplace_back(a);
         }

@@ -69,6 +69,10 @@ TEST(NearestGrid, AgreesWithAScanOnRandomScenes) {
             const float maxSq = k % 3 == 0 ? std::numeric_limits<float>::infinity() : q(rng) * q(rng);
             const int got = grid.Nearest(from, maxSq, [&](int p, float) { return s.accepted[static_cast<size_t>(p)]; });
             ASSERT_EQ(got, ScanNearest(s, from, maxSq)) << "round " << round << " query " << k;
+            // A first guess (the last answer, a refused item, an unknown payload) changes nothing.
+            const int hint = k % 4 == 0 ? got : static_cast<int>(rng() % (s.payload.size() + 3)) - 1;
+            ASSERT_EQ(grid.Nearest(from, maxSq, hint, [&](int p, float) { return s.accepted[static_cast<size_t>(p)]; }), got)
+                << "round " << round << " query " << k << " hint " << hint;
             const float radius = std::abs(q(rng)) * 0.2f;
             std::vector<int> inGrid, inScan;
             grid.WithinRadius(from, radius, [&](int p, float) { inGrid.push_back(p); });

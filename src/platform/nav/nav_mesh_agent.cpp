@@ -44,9 +44,9 @@ bool NavMeshAgent::Warp(const glm::vec3& pos) {
 glm::vec3 NavMeshAgent::nextPosition() const {
     if (crowdIndex_ < 0) return transform().position();
     glm::vec3 ahead(0.f);
-    if (system_ && system_->settings.updateInterval > 0) {
+    if (system_ && system_->intervalOf(*this) > 0) {
         // Between crowd updates: on along the velocity, never past the end of the path.
-        float t = std::min(system_->sinceLastStep(*this), system_->settings.updateInterval);
+        float t = std::min(system_->sinceLastStep(*this), system_->intervalOf(*this));
         ahead = velocity_ * t;
         float len = glm::length(ahead);
         if (hasPath_ && pathEndKnown_ && len > remaining_ && len > 0) ahead *= remaining_ / len;
@@ -57,6 +57,12 @@ glm::vec3 NavMeshAgent::nextPosition() const {
 void NavMeshAgent::SetCrowdGroup(int hint) {
     if (hint == groupHint_) return;
     groupHint_ = hint;
+    if (system_) system_->Regroup(*this);
+}
+
+void NavMeshAgent::SetRelaxed(bool relaxed) {
+    if (relaxed == relaxed_) return;
+    relaxed_ = relaxed;
     if (system_) system_->Regroup(*this);
 }
 

@@ -61,6 +61,10 @@ public:
     // updates find them near each other; -1 (the default) deals the agent to the smallest group.
     void SetCrowdGroup(int hint);
     int crowdGroupHint() const { return groupHint_; }
+    // A relaxed agent moves at the crowd's relaxed interval (when the crowd has one): for walkers that
+    // nothing near needs to react quickly. Its path and destination stay as they are.
+    void SetRelaxed(bool relaxed);
+    bool relaxed() const { return relaxed_; }
 
 private:
     friend class NavSystem;
@@ -71,6 +75,7 @@ private:
     int crowdIndex_ = -1;
     int group_ = 0;                  // crowd group, dealt on registration
     int groupHint_ = -1;
+    bool relaxed_ = false;
     // Request state.
     glm::vec3 destination_{0.f};
     bool hasDestination_ = false;

@@ -126,11 +126,15 @@ void NavSystem::Register(NavMeshAgent& a) {
 }
 
 int NavSystem::GroupFor(const NavMeshAgent& a) const {
-    const int k = static_cast<int>(groups_.size());
-    if (a.groupHint_ >= 0) return a.groupHint_ % k;
+    const int fast = std::min(FastGroups(), static_cast<int>(groups_.size()));
+    const int total = static_cast<int>(groups_.size());
+    // A relaxed agent goes to the relaxed groups when there are any.
+    const int lo = a.relaxed_ && total > fast ? fast : 0;
+    const int hi = a.relaxed_ && total > fast ? total : std::max(1, fast);
+    if (a.groupHint_ >= 0) return lo + a.groupHint_ % (hi - lo);
     // The smallest group takes it (the first of equals), so the groups stay even as agents come and go.
-    int best = 0;
-    for (int g = 1; g < k; ++g)
+    int best = lo;
+    for (int g = lo + 1; g < hi; ++g)
         if (groups_[static_cast<size_t>(g)].members < groups_[static_cast<size_t>(best)].members) best = g;
     return best;
 }
@@ -372,14 +376,28 @@ void NavSystem::ApplyDestination(NavMeshAgent& a, int& planBudget) {
 
 // ---- the update
 
+int NavSystem::FastGroups() const { return settings.updateInterval > 0 ? std::max(1, settings.updateGroups) : 1; }
+int NavSystem::RelaxedGroups() const { return settings.relaxedInterval > 0 ? std::max(1, settings.relaxedGroups) : 0; }
+
 void NavSystem::ResetGroups() {
-    const int k = settings.updateInterval > 0 ? std::max(1, settings.updateGroups) : 1;
+    const int k = FastGroups(), kr = RelaxedGroups();
     groupsFor_ = k;
     intervalFor_ = settings.updateInterval;
-    groups_.assign(static_cast<size_t>(k), Group{});
+    relaxedFor_ = kr;
+    relaxedIntervalFor_ = settings.relaxedInterval;
+    groups_.assign(static_cast<size_t>(k + kr), Group{});
     // Evenly apart: with frames of interval / k, group 0 moves on the next frame, group 1 on the one after.
-    for (int g = 0; g < k; ++g)
-        groups_[static_cast<size_t>(g)].phase = settings.updateInterval * static_cast<float>(k - 1 - g) / static_cast<float>(k);
+    for (int g = 0; g < k; ++g) {
+        Group& group = groups_[static_cast<size_t>(g)];
+        group.interval = settings.updateInterval;
+        group.phase = settings.updateInterval * static_cast<float>(k - 1 - g) / static_cast<float>(k);
+    }
+    for (int g = 0; g < kr; ++g) {
+        Group& group = groups_[static_cast<size_t>(k + g)];
+        group.interval = settings.relaxedInterval;
+        group.relaxed = true;
+        group.phase = settings.relaxedInterval * static_cast<float>(kr - 1 - g) / static_cast<float>(kr);
+    }
     for (NavMeshAgent* a : agents_) {
         a->group_ = GroupFor(*a);
         ++groups_[static_cast<size_t>(a->group_)].members;
@@ -422,28 +440,40 @@ float NavSystem::sinceLastStep(const NavMeshAgent& a) const {
     return g < groups_.size() ? groups_[g].elapsed : 0.f;
 }
 
+float NavSystem::intervalOf(const NavMeshAgent& a) const {
+    const size_t g = static_cast<size_t>(a.group_);
+    return g < groups_.size() ? groups_[g].interval : 0.f;
+}
+
 void NavSystem::OnUpdate() {
     if (Time::deltaTime <= 0) return;  // paused: nothing walks
-    const int k = settings.updateInterval > 0 ? std::max(1, settings.updateGroups) : 1;
-    if (k != groupsFor_ || settings.updateInterval != intervalFor_) ResetGroups();
+    const int k = FastGroups(), kr = RelaxedGroups();
+    if (k != groupsFor_ || settings.updateInterval != intervalFor_ || kr != relaxedFor_ ||
+        settings.relaxedInterval != relaxedIntervalFor_)
+        ResetGroups();
     for (Group& g : groups_) {
         g.phase += Time::deltaTime;
         g.elapsed += Time::deltaTime;
     }
-    // The full-plan budget is shared out over the groups, so the crowd starts as many searches a second.
+    stats_ = {};  // summed over the groups this update moves
+    // The full-plan budget is shared out over the groups of each kind, so the crowd starts as many
+    // searches a second.
     const int budget = settings.maxFullPlansPerUpdate;
-    for (int g = 0; g < k; ++g) {
+    const int total = k + kr;
+    for (int g = 0; g < total; ++g) {
         Group& group = groups_[static_cast<size_t>(g)];
         // A small allowance: frames of 1/60 s must reach an interval of 3/60 s in three frames, not four.
-        if (settings.updateInterval > 0 && group.phase + 1e-4f < settings.updateInterval) continue;
+        if (group.interval > 0 && group.phase + 1e-4f < group.interval) continue;
         const float dt = group.elapsed;
         group.phase = group.elapsed = 0;
-        StepGroup(k > 1 ? g : -1, dt, budget * (g + 1) / k - budget * g / k);
+        const int n = group.relaxed ? kr : k, i = group.relaxed ? g - k : g;
+        StepGroup(total > 1 ? g : -1, dt, budget * (i + 1) / n - budget * i / n);
     }
 }
 
 void NavSystem::Step(float dt) {
     for (Group& g : groups_) g.phase = g.elapsed = 0;
+    stats_ = {};
     StepGroup(-1, dt, settings.maxFullPlansPerUpdate);
 }
 
@@ -451,7 +481,6 @@ void NavSystem::Step(float dt) {
 void NavSystem::StepGroup(int group, float dt, int budget) {
     if (!impl_->crowd || dt <= 0) return;
     ++groups_[group < 0 ? 0 : static_cast<size_t>(group)].steps;
-    stats_ = {};
     // Joining may grow the crowd, which makes it anew: before anything else is set on it.
     for (NavMeshAgent* a : agents_) {
         if (a->destroyed()) LeaveCrowd(*a);  // its OnDisable comes at the end of the frame
@@ -476,7 +505,8 @@ void NavSystem::StepGroup(int group, float dt, int budget) {
             dtCrowdAgent* ag = crowd.getEditableAgent(a.crowdIndex_);
             if (ag->state != DT_CROWDAGENT_STATE_WALKING) continue;
             float at[3];
-            const float t = std::min(groups_[static_cast<size_t>(a.group_)].elapsed, settings.updateInterval);
+            const Group& its = groups_[static_cast<size_t>(a.group_)];
+            const float t = std::min(its.elapsed, its.interval);
             dtVmad(at, ag->npos, ag->vel, t);
             // (One waiting for a path stays in, to collect it before the path queue lets it go.)
             if (reach_[static_cast<size_t>(ReachCell(at))] != reachStamp_ &&
@@ -498,8 +528,8 @@ void NavSystem::StepGroup(int group, float dt, int budget) {
         ApplyDestination(a, budget);
     }
     crowd.update(dt, nullptr);
-    stats_.obstacles = static_cast<int>(standing_.size());
-    stats_.outOfReach = static_cast<int>(outOfReach_.size());
+    stats_.obstacles += static_cast<int>(standing_.size());
+    stats_.outOfReach += static_cast<int>(outOfReach_.size());
     for (const Standing& st : standing_) {
         dtCrowdAgent* ag = crowd.getEditableAgent(st.index);
         ag->state = DT_CROWDAGENT_STATE_WALKING;
@@ -510,6 +540,8 @@ void NavSystem::StepGroup(int group, float dt, int budget) {
         if (a->crowdIndex_ < 0 || (group >= 0 && a->group_ != group)) continue;
         ReadBack(*a, dt);
         ++stats_.agents;
+        stats_.holding += a->holding_;
+        stats_.cornerPolys += crowd.getAgent(a->crowdIndex_)->corridor.getPathCount();
     }
 }
 

@@ -51,6 +51,11 @@ struct NavCrowdSettings {
     // agent stands in the crowd as an obstacle at where it has walked to by now (its position run on
     // along its velocity): separation, collisions and avoidance see all agents, whatever their group.
     int updateGroups = 1;
+    // Agents marked relaxed (NavMeshAgent::SetRelaxed: nothing near them needs them to react quickly) move
+    // every relaxedInterval seconds instead, in relaxedGroups groups of their own spread over that interval,
+    // standing as obstacles for the others meanwhile as other groups' agents do. 0: the mark is ignored.
+    float relaxedInterval = 0.f;
+    int relaxedGroups = 1;
 };
 
 // What the last update did, for tuning and benchmarks.
@@ -63,6 +68,8 @@ struct NavUpdateStats {
     int obstacles = 0;      // other groups' agents standing in as obstacles
     int outOfReach = 0;     // other groups' agents left out, out of every moving agent's reach
     int sharedPlans = 0;    // direct plans served by a search another agent made in the same update
+    int holding = 0;        // simulated agents standing at their path's end
+    int cornerPolys = 0;    // polygons of the simulated agents' corridors
 };
 
 class NavSystem : public EngineSystem {
@@ -106,6 +113,8 @@ public:
     void Step(float dt);
     // Scaled seconds since the agent's group last moved (0 right after its update).
     float sinceLastStep(const NavMeshAgent& a) const;
+    // Seconds between two moves of the agent's group; 0: every update.
+    float intervalOf(const NavMeshAgent& a) const;
 
 private:
     struct Impl;
@@ -128,6 +137,8 @@ private:
 
     // One crowd group: its agents move together, the others stand as obstacles meanwhile.
     struct Group {
+        float interval = 0.f; // seconds between its turns; 0: every update
+        bool relaxed = false; // deals the relaxed agents
         float phase = 0.f;    // scaled seconds toward its next turn
         float elapsed = 0.f;  // scaled seconds since it last moved
         int steps = 0;        // its updates so far, to stagger the shortcut raycasts
@@ -141,6 +152,10 @@ private:
     std::vector<Group> groups_{Group{}};
     int groupsFor_ = 1;     // the updateGroups the groups were dealt for
     float intervalFor_ = 0.f;
+    int relaxedFor_ = 0;    // the relaxed groups they were dealt for (0: none)
+    float relaxedIntervalFor_ = 0.f;
+    int FastGroups() const;
+    int RelaxedGroups() const;
     // Obstacles' crowd state, put back after a group's update.
     struct Standing {
         int index;

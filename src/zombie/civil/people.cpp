@@ -1,18 +1,42 @@
 #include "zombie/civil/people.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "platform/core/engine.h"
 #include "zombie/core/game_time.h"
 #include "platform/core/random.h"
+#include "platform/physics/physics_world.h"
 #include "zombie/core/random_entry.h"
 #include "zombie/core/zombie_resources.h"
 #include "zombie/core/zombie_world.h"
 #include "zombie/horde/zombie.h"
 #include "zombie/nav/controller_pet_zoo.h"
 
-void people::OnEnable() { ZombieWorld::Get().civilians.Add(*this); }
-void people::OnDisable() { ZombieWorld::Get().civilians.Remove(*this); }
+namespace {
+// With no zombie nearer than this a civilian walks at the crowd's relaxed pace; it is back to the full pace
+// once one comes within the alert distance (at least twice its afraidDist, so it never flees relaxed). Its
+// rules still run every step: only its walking is updated less often.
+constexpr float kAlertDist = 20.f;
+constexpr float kRelaxMargin = 4.f;
+// Civilians pass through one another: no rule acts on their contacts, and a crowded street has thousands.
+constexpr int kPeopleLayer = 9;
+}  // namespace
+
+void people::Awake() {
+    gameObject().layer = kPeopleLayer;
+    PhysicsWorld& physics = PhysicsWorld::Get();
+    if (!physics.GetIgnoreLayerCollision(kPeopleLayer, kPeopleLayer)) physics.IgnoreLayerCollision(kPeopleLayer, kPeopleLayer);
+}
+
+void people::OnEnable() {
+    world_ = &ZombieWorld::Get();
+    world_->civilians.Add(*this);
+}
+void people::OnDisable() {
+    ZombieWorld::Get().civilians.Remove(*this);
+    world_ = nullptr;
+}
 
 void people::Start() {
     if (ani) {
@@ -29,9 +53,14 @@ void people::Start() {
 }
 
 GameObject* people::FindClosestEnemy() {
-    ::zombie* best = ZombieWorld::Get().zombies.Nearest(transform().position(), std::numeric_limits<float>::infinity(),
-                                                        [](::zombie&) { return true; });
-    if (best) closest.Reset(&best->gameObject());
+    ZombieWorld& w = world_ ? *world_ : ZombieWorld::Get();
+    ::zombie* best = w.zombies.Nearest(transform().position(), std::numeric_limits<float>::infinity(),
+                                       [](::zombie&) { return true; }, last_.get());
+    if (best) {
+        // Handles are set only when the answer changes: most steps it does not.
+        if (last_.get() != best) last_.Reset(best);
+        if (closest.get() != &best->gameObject()) closest.Reset(&best->gameObject());
+    }
     return closest.get();
 }
 
@@ -45,11 +74,19 @@ void people::FixedUpdate() {
         }
         return;
     }
-    zombie.Reset(FindClosestEnemy());
-    if (!zombie) return;
+    if (GameObject* found = FindClosestEnemy(); zombie.get() != found) zombie.Reset(found);
+    if (!zombie) {
+        if (cpz) cpz->SetRelaxed(true);
+        return;
+    }
     const glm::vec3 me = transform().position();
     const glm::vec3 z = zombie->transform().position();
-    if (Vec::Distance(me, z) < afraidDist) {
+    const float dist = Vec::Distance(me, z);
+    if (cpz) {
+        const float alert = std::max(kAlertDist, 2.f * afraidDist);
+        cpz->SetRelaxed(dist > (cpz->relaxed() ? alert : alert + kRelaxMargin));
+    }
+    if (dist < afraidDist) {
         // Flee: face the zombie, drop a marker behind, run to it.
         glm::vec3 d = z - me;
         d.y = 0;

@@ -6,6 +6,8 @@
 #include "platform/anim/animator.h"
 
 class ControllerPetZoo;
+class ZombieWorld;
+class zombie;
 
 class people : public Behaviour {
 public:
@@ -22,13 +24,19 @@ public:
     Ref<GameObject> closest;
     Ref<ControllerPetZoo> cpz;
 
-    int gridSlot = -1;
+    int gridSlot = -1;  // in the city's civilian index
+    int gridItem = -1;
     bool converted = false;  // taken by a zombie this step: a second toucher finds nothing left
 
+    void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
     void Start() override;
     void FixedUpdate() override;
 
     GameObject* FindClosestEnemy();
+
+private:
+    ZombieWorld* world_ = nullptr;  // the index it joined, while enabled
+    Ref<::zombie> last_;             // the last answer: the next search tries it first
 };

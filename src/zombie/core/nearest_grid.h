@@ -1,6 +1,6 @@
 #pragma once
-// A uniform grid over the ground plane for nearest-object and radius queries. Items are bucketed by
-// (x, z); distances are full 3D, ties go to the lower id, so answers equal a scan in creation order.
+// A uniform grid over the ground plane for radius queries and a k-d tree for nearest-object queries. Items are
+// bucketed by (x, z); distances are full 3D, ties go to the lower id, so answers equal a scan in creation order.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -23,7 +23,13 @@ public:
     // The payload of the nearest item (squared distance below maxDistSq) that `accept` takes, or -1.
     // accept(payload, distSq) -> bool; distSq from the item's stored position.
     template <class Accept>
-    int Nearest(const glm::vec3& from, float maxDistSq, Accept&& accept) const;
+    int Nearest(const glm::vec3& from, float maxDistSq, Accept&& accept) const {
+        return Nearest(from, maxDistSq, -1, accept);
+    }
+    // The same, tried first on the item of payload `hint` (the last answer, say): a near first guess lets the
+    // search leave out most of the tree. The answer does not depend on the hint.
+    template <class Accept>
+    int Nearest(const glm::vec3& from, float maxDistSq, int hint, Accept&& accept) const;
     // Every item strictly within `radius`, in id order: visit(payload, distSq).
     template <class Visit>
     void WithinRadius(const glm::vec3& from, float radius, Visit&& visit) const;
@@ -34,15 +40,20 @@ private:
         uint64_t id;
         int payload;
     };
-    // Nearest queries walk a k-d tree over (x, z): a cost of about log n per query wherever the items
-    // cluster, where rings of grid cells cost the square of the distance to the nearest item. A subtree is
-    // left out only when its split plane lies farther than the best found, so equal distances still meet
-    // and the lower id wins as in a scan.
-    // rd: squared distance from the query to the range's region, off its per-axis parts (x, z).
-    template <class Consider>
-    void KdNearest(int lo, int hi, int depth, const glm::vec3& from, float maxDistSq, const float& best,
-                   Consider& consider, float rd, glm::vec2& off) const;
-    void BuildKd(int lo, int hi, int depth);
+    // The k-d tree's nodes bound their items tightly in (x, z), so a query far from every item reaches only
+    // the boxes near the answer, and one inside a cluster only its neighbours. A box is left out only when it
+    // lies farther than the best found, so equal distances still meet and the lower id wins as in a scan.
+    struct Node {
+        float x0, z0, x1, z1;
+        int lo, hi;       // items kd_[lo, hi)
+        int left, right;  // children; -1 for a leaf
+    };
+    int BuildKd(int lo, int hi);
+    static float BoxDistSq(const Node& n, const glm::vec3& p) {
+        const float dx = std::max(std::max(n.x0 - p.x, p.x - n.x1), 0.f);
+        const float dz = std::max(std::max(n.z0 - p.z, p.z - n.z1), 0.f);
+        return dx * dx + dz * dz;
+    }
     int CellX(float x) const;
     int CellZ(float z) const;
 
@@ -54,8 +65,13 @@ private:
     std::vector<Item> items_;     // sorted by cell
     std::vector<Item> extra_;
     std::vector<int> cellOf_, fill_;  // build scratch, kept so a rebuild every step allocates nothing
-    std::vector<int> kd_;             // indices into items_, each range's middle split on x or z by depth
+    std::vector<Item> kd_;            // the items again, in tree order: every node's items side by side
+    std::vector<Node> nodes_;         // root first
+    std::vector<int> kdOfPayload_;    // payload -> index into kd_ (payloads below 4 n), -1 for none
+    mutable std::vector<Item> found_;  // radius query scratch
+    mutable int withinDepth_ = 0;      // a visit that asks again gets scratch of its own
     static constexpr int kKdLeaf = 8;
+    static constexpr int kMaxDepth = 48;
 };
 
 inline int NearestGrid::CellX(float x) const {
@@ -68,7 +84,7 @@ inline int NearestGrid::CellZ(float z) const {
 }
 
 template <class Accept>
-int NearestGrid::Nearest(const glm::vec3& from, float maxDistSq, Accept&& accept) const {
+int NearestGrid::Nearest(const glm::vec3& from, float maxDistSq, int hint, Accept&& accept) const {
     float best = std::numeric_limits<float>::infinity();
     uint64_t bestId = 0;
     int bestPayload = -1;
@@ -83,41 +99,42 @@ int NearestGrid::Nearest(const glm::vec3& from, float maxDistSq, Accept&& accept
         bestPayload = it.payload;
     };
     for (const Item& it : extra_) consider(it);
-    glm::vec2 off(0.f);
-    if (!kd_.empty()) KdNearest(0, static_cast<int>(kd_.size()), 0, from, maxDistSq, best, consider, 0.f, off);
+    if (hint >= 0 && static_cast<size_t>(hint) < kdOfPayload_.size() && kdOfPayload_[static_cast<size_t>(hint)] >= 0)
+        consider(kd_[static_cast<size_t>(kdOfPayload_[static_cast<size_t>(hint)])]);
+    if (nodes_.empty()) return bestPayload;
+    // Nearest box first; a box is opened while it could hold an item as near as the best (or nearer).
+    int stack[2 * kMaxDepth + 2];
+    float bound[2 * kMaxDepth + 2];
+    int sp = 0;
+    stack[sp] = 0;
+    bound[sp++] = BoxDistSq(nodes_[0], from);
+    while (sp > 0) {
+        --sp;
+        const float b = bound[sp];
+        if (b > best || !(b < maxDistSq)) continue;
+        const Node& n = nodes_[static_cast<size_t>(stack[sp])];
+        if (n.left < 0) {
+            for (int i = n.lo; i < n.hi; ++i) consider(kd_[static_cast<size_t>(i)]);
+            continue;
+        }
+        const float bl = BoxDistSq(nodes_[static_cast<size_t>(n.left)], from);
+        const float br = BoxDistSq(nodes_[static_cast<size_t>(n.right)], from);
+        const bool leftFirst = bl <= br;
+        stack[sp] = leftFirst ? n.right : n.left;
+        bound[sp++] = leftFirst ? br : bl;
+        stack[sp] = leftFirst ? n.left : n.right;
+        bound[sp++] = leftFirst ? bl : br;
+    }
     return bestPayload;
-}
-
-template <class Consider>
-void NearestGrid::KdNearest(int lo, int hi, int depth, const glm::vec3& from, float maxDistSq, const float& best,
-                            Consider& consider, float rd, glm::vec2& off) const {
-    if (hi - lo <= kKdLeaf) {
-        for (int i = lo; i < hi; ++i) consider(items_[static_cast<size_t>(kd_[static_cast<size_t>(i)])]);
-        return;
-    }
-    const int mid = lo + (hi - lo) / 2;
-    const Item& m = items_[static_cast<size_t>(kd_[static_cast<size_t>(mid)])];
-    const int axis = depth % 2;
-    const float diff = axis == 0 ? from.x - m.pos.x : from.z - m.pos.z;
-    consider(m);
-    const bool left = diff < 0;
-    if (left) KdNearest(lo, mid, depth + 1, from, maxDistSq, best, consider, rd, off);
-    else KdNearest(mid + 1, hi, depth + 1, from, maxDistSq, best, consider, rd, off);
-    // Beyond the split the region's edge on this axis is the split itself: the lower bound grows to match.
-    const float old = off[axis];
-    const float farRd = rd - old * old + diff * diff;
-    if (farRd <= best && farRd < maxDistSq) {
-        off[axis] = diff;
-        if (left) KdNearest(mid + 1, hi, depth + 1, from, maxDistSq, best, consider, farRd, off);
-        else KdNearest(lo, mid, depth + 1, from, maxDistSq, best, consider, farRd, off);
-        off[axis] = old;
-    }
 }
 
 template <class Visit>
 void NearestGrid::WithinRadius(const glm::vec3& from, float radius, Visit&& visit) const {
     const float r2 = radius * radius;
-    std::vector<Item> found;  // copied out: a visit may change what the caller later rebuilds
+    // Copied out: a visit may change what the caller later rebuilds.
+    std::vector<Item> own;
+    std::vector<Item>& found = withinDepth_ == 0 ? found_ : own;
+    found.clear();
     auto take = [&](const Item& it) {
         glm::vec3 d = it.pos - from;
         if (glm::dot(d, d) < r2) found.push_back(it);
@@ -133,6 +150,11 @@ void NearestGrid::WithinRadius(const glm::vec3& from, float radius, Visit&& visi
             }
     }
     std::sort(found.begin(), found.end(), [](const Item& a, const Item& b) { return a.id < b.id; });
+    ++withinDepth_;
+    struct Leave {
+        int& depth;
+        ~Leave() { --depth; }
+    } leave{withinDepth_};
     for (const Item& it : found) {
         glm::vec3 d = it.pos - from;
         visit(it.payload, glm::dot(d, d));

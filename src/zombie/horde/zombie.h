@@ -41,6 +41,7 @@ public:
     int level = 1;
 
     int gridSlot = -1;        // in the city's zombie index
+    int gridItem = -1;
     std::string formerHorde;  // the horde it fell from, named in the capture event
 
     void OnEnable() override;

@@ -11,6 +11,9 @@ void ForThousands(NavCrowdSettings& s) {
     // Shared out over the five groups: about a hundred searches a frame, most of them shared or short.
     s.maxFullPlansPerUpdate = 512;
     s.visibilityInterval = 8;
+    // Civilians far from every zombie walk in longer moves (see people).
+    s.relaxedInterval = 0.3f;
+    s.relaxedGroups = 15;
 }
 
 bool Follow(NavSystem& nav) {

@@ -18,6 +18,11 @@ public:
     void Update() override;
 
     void SetDestination(const glm::vec3& pos);
+    // Walks at the crowd's relaxed pace (fewer, longer moves) while nothing near needs a quick reaction.
+    void SetRelaxed(bool relaxed) {
+        if (agent) agent->SetRelaxed(relaxed);
+    }
+    bool relaxed() const { return agent && agent->relaxed(); }
     void JumpOverFence(float power);
     bool hopping() const { return hopping_; }
 

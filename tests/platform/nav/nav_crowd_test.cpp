@@ -100,6 +100,55 @@ TEST(NavCrowd, GroupsTakeTurnsAndEachAgentMovesOncePerInterval) {
     for (size_t i = 0; i < agents.size(); ++i) EXPECT_EQ(moves[i], 5) << "agent " << i;
 }
 
+// Relaxed agents move once per relaxed interval, in groups of their own, and still arrive; marked back,
+// they move at the full rate again. Without a relaxed interval the mark changes nothing.
+TEST(NavCrowd, RelaxedAgentsMoveOncePerRelaxedIntervalAndStillArrive) {
+    for (bool relaxedOn : {true, false}) {
+        SCOPED_TRACE(relaxedOn ? "relaxed interval" : "no relaxed interval");
+        TestWorld world;
+        NavSystem& nav = NavSystem::Get();
+        nav.settings.updateInterval = 2.f / 60.f;
+        nav.settings.updateGroups = 2;
+        nav.settings.relaxedInterval = relaxedOn ? 6.f / 60.f : 0.f;
+        nav.settings.relaxedGroups = 3;
+        nav.SetNavMesh(Bake(SquareMap(12, {}, kR)));
+        std::vector<NavMeshAgent*> agents;
+        std::vector<glm::vec3> goals;
+        for (int i = 0; i < 12; ++i) {
+            auto& a = SpawnAgent({-8.f, 0, -6.f + 1.2f * static_cast<float>(i)}, kR);
+            a.speed = 2.f;
+            a.SetRelaxed(i % 2 == 0);
+            goals.push_back(a.transform().position() + glm::vec3(14.f, 0, 0));
+            a.SetDestination(goals.back());
+            agents.push_back(&a);
+        }
+        for (int i = 0; i < 30; ++i) world.Step();
+        std::vector<int> moves(agents.size(), 0);
+        for (int frame = 0; frame < 36; ++frame) {
+            std::vector<glm::vec3> before;
+            for (auto* a : agents) before.push_back(a->transform().position());
+            world.Step();
+            for (size_t i = 0; i < agents.size(); ++i) moves[i] += Flat(before[i], agents[i]->transform().position()) > 1e-5f;
+        }
+        for (size_t i = 0; i < agents.size(); ++i)
+            EXPECT_EQ(moves[i], relaxedOn && i % 2 == 0 ? 6 : 18) << "agent " << i;
+        // Back to the full rate.
+        for (auto* a : agents) a->SetRelaxed(false);
+        for (int i = 0; i < 6; ++i) world.Step();
+        std::vector<int> after(agents.size(), 0);
+        for (int frame = 0; frame < 12; ++frame) {
+            std::vector<glm::vec3> before;
+            for (auto* a : agents) before.push_back(a->transform().position());
+            world.Step();
+            for (size_t i = 0; i < agents.size(); ++i) after[i] += Flat(before[i], agents[i]->transform().position()) > 1e-5f;
+        }
+        for (size_t i = 0; i < agents.size(); ++i) EXPECT_EQ(after[i], 6) << "agent " << i;
+        for (int i = 0; i < 600; ++i) world.Step();
+        for (size_t i = 0; i < agents.size(); ++i)
+            EXPECT_LT(Flat(agents[i]->transform().position(), goals[i]), 0.6f) << "agent " << i << " did not arrive";
+    }
+}
+
 // While one group moves, another group's agent near it stands in as an obstacle and one far from
 // every moving agent is left out of the update; a hint keeps agents of one formation in one group.
 TEST(NavCrowd, OnlyOtherGroupsAgentsWithinReachStandInAsObstacles) {
