@@ -84,14 +84,20 @@ void Autopilot::Steer(glm::vec2 v) {
         noiseAngle_ += (noiseTarget_ - noiseAngle_) * std::min(1.f, dt / profile.steerNoiseSeconds * 3.f);
     }
     float want = std::atan2(v.y, v.x) + noiseAngle_;
-    float have = glm::length(hand_) > 1e-4f ? std::atan2(hand_.y, hand_.x) : want;
-    float turn = std::remainder(want - have, 2.f * glm::pi<float>());
-    if (profile.turnDegreesPerSecond > 0.f) {
-        float limit = glm::radians(profile.turnDegreesPerSecond) * dt;
-        turn = std::clamp(turn, -limit, limit);
+    glm::vec2 aim = glm::vec2(std::cos(want), std::sin(want)) * len;
+    if (profile.turnDegreesPerSecond <= 0.f || glm::length(hand_) < 1e-4f) {
+        hand_ = aim;
+    } else {
+        // The thumb slides straight toward where it wants to be, at the rim's turning rate, cutting
+        // across the pad for a sharp turn as a thumb does. Swept along the rim instead, the heading
+        // could not turn faster than the limit and the leader would circle a cube beside it for good.
+        glm::vec2 to = aim - hand_;
+        float step = glm::radians(profile.turnDegreesPerSecond) * dt;
+        float d = glm::length(to);
+        hand_ = d <= step ? aim : hand_ + to * (step / d);
+        // Over the middle the pad reads nothing: hold just past its dead zone, toward the aim.
+        if (glm::length(hand_) < 0.06f) hand_ = glm::normalize(aim) * 0.06f;
     }
-    float a = have + turn;
-    hand_ = glm::vec2(std::cos(a), std::sin(a)) * len;
     Push(hand_);
 }
 

@@ -173,6 +173,23 @@ TEST(PlayerProfiles, ReactionDelaysFollowTheirRangeAndHoldTheDecision) {
     EXPECT_LE(heading, 1.0f + 0.25f + 0.05f);  // the delay plus one look around
 }
 
+// A thumb that turns slowly still gets to a cube just beside its path: it slides across the pad for a
+// sharp turn instead of sweeping round its rim, which would only let the leader circle the cube.
+TEST(PlayerProfiles, TurnLimitedThumbReachesACubeBesideItsPath) {
+    PlayerProfile slow;
+    slow.name = "slow thumb";
+    slow.turnDegreesPerSecond = 200;  // on the rim, a circle of about one unit at full speed
+    ProfilePilot p(slow);
+    p.scene.MakeCube({0, 0, 3});
+    for (int i = 0; i < 150 && p.scene.leader->totalTeamSugar < 1; ++i) p.scene.FixedSteps(1);
+    ASSERT_EQ(p.scene.leader->totalTeamSugar, 1) << "never reached the first cube";
+    // Running north; the next cube lies half a unit to the side and a little behind.
+    const glm::vec3 at = p.scene.leader->transform().position();
+    p.scene.MakeCube(at + glm::vec3(0.6f, 0, -0.3f));
+    for (int i = 0; i < 200 && p.scene.leader->totalTeamSugar < 2; ++i) p.scene.FixedSteps(1);
+    EXPECT_EQ(p.scene.leader->totalTeamSugar, 2) << "circled the cube instead of taking it";
+}
+
 TEST(PlayerProfiles, ProfileDrawsLeaveTheMatchGeneratorAlone) {
     Random::InitState(5);
     uint64_t expected = Random::NextU64();
