@@ -79,8 +79,8 @@ glm::vec3 CameraFollow::Framed(glm::vec3 wanted, glm::vec3 target, const View& v
 }
 
 glm::vec3 CameraFollow::FollowPosition() const {
-    const glm::vec3 target = TargetPosition();
-    const glm::vec3 wanted = target + offset;
+    const glm::vec3 aim = TargetPosition();
+    const glm::vec3 wanted = aim + offset;
     GameObject* m = map.get();
     if (!m) return wanted;
     const Collider* bounds = m->GetComponent<Collider>();
@@ -91,7 +91,7 @@ glm::vec3 CameraFollow::FollowPosition() const {
     view.fieldOfView = startSize;
     if (const Camera* cam = _camera.get()) view.aspect = cam->aspect();
     view.groundY = b.max().y;
-    return Framed(wanted, target, view, {b.min().x, b.min().z}, {b.max().x, b.max().z}, edgeAllowance, leaderFrame);
+    return Framed(wanted, aim, view, {b.min().x, b.min().z}, {b.max().x, b.max().z}, edgeAllowance, leaderFrame);
 }
 
 glm::vec3 CameraFollow::TargetPosition() const {

@@ -220,7 +220,9 @@ TEST(DragHint, PressesDragsRoundAnEightAndLiftsOverAndOver) {
     for (Case c : {Case{0.f, true, 1.f}, Case{0.24f, true, 0.82f}, Case{1.76f, true, 0.82f}, Case{2.f, true, 1.f},
                    Case{4.24f, true, 0.82f}}) {
         DragHint::Pose p = hint.At(c.t);
-        if (c.atPlace) EXPECT_LT(glm::length(p.offset), 1e-3f) << "at " << c.t;
+        if (c.atPlace) {
+            EXPECT_LT(glm::length(p.offset), 1e-3f) << "at " << c.t;
+        }
         EXPECT_NEAR(p.scale, c.scale, 1e-3f) << "at " << c.t;
     }
     float widest = 0, tallest = 0;
