@@ -55,9 +55,9 @@ double WarmShare(const Picture& p, const Box& box) {
 // The lit ground's light green checker; popups dim it and the overlay hides it.
 double GreenGroundShare(const Picture& p) { return p.Share(kScreen, Hex("#D3FF92"), 40); }
 
-// The frames that catch the end of the autoplayed match: every half second from 40 s to 115 s.
+// The frames that catch the end of the autoplayed match: every half second from 20 s to 95 s.
 constexpr int kEndFrames = 151;
-double EndFrameTime(int i) { return 40.0 + 0.5 * i; }
+double EndFrameTime(int i) { return 20.0 + 0.5 * i; }
 std::string EndFrame(int i) {
     char name[32];
     std::snprintf(name, sizeof name, "end_%05.1f.png", EndFrameTime(i));
@@ -124,13 +124,13 @@ std::optional<RunPlan> PlanFor(const std::string& test) {
                        {{5.0, "mission.png"}, {6.8, "plain.png"}}};
     }
     if (test == "AutoplayedLevelOneEndsInTheResultPopup") {
-        // The match ends about 50 s in with this seed; frames every half second catch the result popup's
+        // The match ends about 30 s in with this seed; frames every half second catch the result popup's
         // two seconds wherever a change of the game moves the end. --until-end quits once next level is
         // pressed.
         RunPlan p{"result",
                   {"--seed", "56", "--level", "1", "--autoplay", "--until-end", "--events",
                    (WindowOutputDir() / "result" / "events.jsonl").string()},
-                  {{30.0, "gameplay_30.png"}}};
+                  {{15.0, "gameplay_15.png"}}};
         p.endAtLastShot = false;
         for (int i = 0; i < kEndFrames; ++i) p.shots.push_back({EndFrameTime(i), EndFrame(i)});
         return p;
@@ -302,8 +302,8 @@ TEST_F(WindowRunTest, MissionPopupAndScoreboardOfABigLevel) {
 // with both colonies, no lose stamp, and the next-level button.
 TEST_F(WindowRunTest, AutoplayedLevelOneEndsInTheResultPopup) {
     FINISH_RUN_OR_SKIP(run);
-    if (auto p = Load(*run, "gameplay_30.png")) {
-        EXPECT_GT(GreenGroundShare(*p), 0.3) << "gameplay_30.png: the match should be in play";
+    if (auto p = Load(*run, "gameplay_15.png")) {
+        EXPECT_GT(GreenGroundShare(*p), 0.3) << "gameplay_15.png: the match should be in play";
     }
 
     const std::string matchEnd = "match end:" + Events(*run, "match_end");
