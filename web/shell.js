@@ -58,7 +58,7 @@
 
   function fail(text) {
     state.failed = text;
-    loading.classList.remove('gone');
+    loading.classList.remove('gone', 'hidden');
     note.textContent = text;
     console.error('sc: ' + text);
   }
@@ -101,7 +101,8 @@
       window.dispatchEvent(new Event('resize'));
     },
     tick(now) {
-      if (this.fixed) return;
+      // The game's own frames only: the loading screens before the first one are no measure of play.
+      if (this.fixed || !state.firstFrameMs) return;
       if (this.last) this.window.push(now - this.last);
       this.last = now;
       if (this.window.length < this.kWindow) return;
@@ -154,6 +155,9 @@
       state.started = true;
       setProgress(1, '');
       requestAnimationFrame(() => requestAnimationFrame(() => loading.classList.add('gone')));
+      // Faded out, it leaves the page: a see-through layer over the canvas would still be blended over
+      // every frame, at the screen's full pixel count.
+      loading.addEventListener('transitionend', () => { if (loading.classList.contains('gone')) loading.classList.add('hidden'); });
     },
     scLoading: (percent) => { state.loadingPercent = percent; },
     scFrameShown: (scene) => {
