@@ -43,6 +43,7 @@
 #include "ui/settings_scene_hook.h"
 #include "ui/popup_settings.h"
 #include "sound/sound_settings.h"
+#include "services/ads_manager.h"
 #include "zombie/app/zombie_game.h"
 
 namespace fs = std::filesystem;
@@ -346,9 +347,14 @@ int Run(Options opts) {
         return 1;
     }
     // Each game's way to the other: the settings popup opens the zombie menu, whose button comes back.
-    PopupSettings::openOtherGame = [] { Engine::Get().LoadScene(ZombieGame::kMenuScene); };
+    // The ant game's banner stays with the ant game: over the zombie menu it would cover the way back.
+    PopupSettings::openOtherGame = [] {
+        AdsManager::HideBannerAd();
+        Engine::Get().LoadScene(ZombieGame::kMenuScene);
+    };
     ZombieGame::effectsOn() = [] { return SoundSettings::IsSfxOn(); };
     ZombieGame::onLeave() = [] {
+        AdsManager::UnhideBannerAd();
         SceneController* scenes = SceneController::Instance();
         SaveController* save = SaveController::Instance();
         if (!scenes || !save) return Engine::Get().LoadScene(SceneController::SCENE_PERSISTENT);
