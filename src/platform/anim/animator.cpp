@@ -51,6 +51,7 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
         return;
     }
     controller_ = std::move(controller);
+    lastFor_ = nullptr;  // a new controller may sit where a freed one was
     behaviours_.clear();
     values_.clear();
     state_ = -1;
@@ -144,10 +145,20 @@ int Animator::StringToHash(std::string_view name) {
 
 int Animator::Param(int id, AnimatorParameterType type, const char* op) const {
     if (controller_) {
+        // Callers set the same parameter step after step: the last one found is kept.
+        const size_t count = controller_->parameters.size();
+        if (id == lastId_ && type == lastType_ && controller_.get() == lastFor_ && count == lastCount_) return lastIndex_;
         const int i = controller_->ParameterOfHash(id);
         if (i >= 0) {
             auto actual = controller_->parameters[static_cast<size_t>(i)].type;
-            if (actual == type || (type == AnimatorParameterType::Bool && actual == AnimatorParameterType::Trigger)) return i;
+            if (actual == type || (type == AnimatorParameterType::Bool && actual == AnimatorParameterType::Trigger)) {
+                lastId_ = id;
+                lastType_ = type;
+                lastFor_ = controller_.get();
+                lastCount_ = count;
+                lastIndex_ = i;
+                return i;
+            }
         }
     }
     return Param(NameOfHash(id), type, op);  // the same refusal and warning as by name

@@ -142,4 +142,9 @@ private:
     int quietState_ = -1;  // the state whose transitions last all failed on their conditions, with
     uint32_t quietWrites_ = 0;  // the parameter writes and the controller seen then
     const AnimatorController* quietFor_ = nullptr;
+    // The last parameter found by id (see Param).
+    mutable int lastId_ = -1, lastIndex_ = -1;
+    mutable AnimatorParameterType lastType_{};
+    mutable const AnimatorController* lastFor_ = nullptr;
+    mutable size_t lastCount_ = 0;
 };
