@@ -88,10 +88,16 @@ void Add(TournamentStats& stats, const MatchRecord& rec) {
         if (rec.won) ++stats.wins;
     }
     if (rec.ended && rec.playerRank > 0) stats.totalPlayerRank += rec.playerRank;
+    std::map<std::string, bool> inMatch;  // strategy -> one of its teams on the podium
     for (const auto& b : rec.bots) {
         ++stats.botsPlayed[b.name];
         if (b.hasProgress) stats.botsProgress[b.name] += b.progress;
         if (b.onPodium) ++stats.botsOnPodium[b.name];
+        inMatch[b.name] = inMatch[b.name] || b.onPodium;
+    }
+    for (const auto& [name, onPodium] : inMatch) {
+        ++stats.matchesWithBot[name];
+        if (onPodium) ++stats.matchesWithBotOnPodium[name];
     }
 }
 
@@ -266,6 +272,16 @@ std::string TournamentJson(const TournamentOptions& options, const TournamentSta
         rates[name] = static_cast<double>(on) / it->second;
     }
     j["podiumRateByBotType"] = rates;
+    // Per strategy: matches it played, and matches in which one of its teams reached the podium.
+    nlohmann::ordered_json matchCounts = nlohmann::ordered_json::object();
+    for (int t = 1; t <= kBotAntTypeCount; ++t) {
+        std::string name = BotAntTypeName(static_cast<BotAntType>(t));
+        auto it = stats.matchesWithBot.find(name);
+        if (it == stats.matchesWithBot.end()) continue;
+        int on = stats.matchesWithBotOnPodium.count(name) ? stats.matchesWithBotOnPodium.at(name) : 0;
+        matchCounts[name] = {{"matches", it->second}, {"onPodium", on}};
+    }
+    j["podiumMatchesByBotType"] = matchCounts;
     nlohmann::ordered_json progress = nlohmann::ordered_json::object();
     for (auto& [name, played] : stats.botsPlayed)
         if (played > 0) progress[name] = stats.botsProgress.count(name) ? stats.botsProgress.at(name) / played : 0.0;

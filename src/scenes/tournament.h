@@ -33,6 +33,9 @@ struct TournamentStats {
     std::map<std::string, int> botsPlayed;    // by strategy name ("DUMB")
     std::map<std::string, int> botsOnPodium;
     std::map<std::string, double> botsProgress;  // summed share of the win score delivered by the end
+    // Matches in which a strategy played, and those in which one of its teams reached the podium.
+    std::map<std::string, int> matchesWithBot;
+    std::map<std::string, int> matchesWithBotOnPodium;
 
     double playerWinRate() const { return matches ? static_cast<double>(wins) / matches : 0.0; }
     double meanMatchSeconds() const { return finished ? totalSeconds / finished : 0.0; }
