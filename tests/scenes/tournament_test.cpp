@@ -18,3 +18,23 @@ TEST(Tournament, ParallelJobsGiveTheSameFiguresAsOne) {
         EXPECT_EQ(TournamentTable(o, many), TournamentTable(o, one)) << jobs << " jobs";
     }
 }
+
+// A strategy counts once per match however many of its teams play, and a match counts on the podium when
+// any of them got there. At level 2 (two dumb bots, a podium of three for three colonies) every finished
+// match has a dumb bot on it.
+TEST(Tournament, CountsMatchesWithAStrategyOnThePodium) {
+    TournamentOptions o;
+    o.matches = 3;
+    o.level = 2;
+    o.seed = 5;
+    o.jobs = 1;
+    TournamentStats s = PlayTournament(o);
+    ASSERT_EQ(s.matches, 3);
+    EXPECT_EQ(s.botsPlayed["DUMB"], 6);
+    EXPECT_EQ(s.matchesWithBot["DUMB"], 3);
+    EXPECT_EQ(s.matchesWithBotOnPodium["DUMB"], s.finished);
+    EXPECT_NE(TournamentJson(o, s).find("\"podiumMatchesByBotType\":{\"DUMB\":{\"matches\":3,\"onPodium\":" +
+                                        std::to_string(s.finished) + "}}"),
+              std::string::npos)
+        << TournamentJson(o, s);
+}
