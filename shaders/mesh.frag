@@ -29,11 +29,12 @@ void main() {
         vec2 cell = floor(v_world.xz * 0.5);
         c *= 1.0 - u_tiles * mod(cell.x + cell.y, 2.0);
         // The ground itself (not the tops of things on it): broad patches of lighter and darker grass
-        // with a fine speckle, fixed to the world so that they slide by as the camera follows.
+        // with a fine speckle, fixed to the world so that they slide by as the camera follows. Cheap:
+        // five hashes a pixel, for software renderers.
         if (abs(v_world.y - u_groundY) < 0.08) {
-            float patches = noise(v_world.xz * 0.3) * 0.65 + noise(v_world.xz * 0.9 + 17.0) * 0.35;
-            float speckle = noise(v_world.xz * 6.0);
-            c *= 1.0 + u_grain * (1.6 * (patches - 0.5) + 0.8 * (speckle - 0.5));
+            float patches = noise(v_world.xz * 0.35);
+            float speckle = hash(floor(v_world.xz * 5.0));
+            c *= 1.0 + u_grain * (1.6 * (patches - 0.5) + 0.3 * (speckle - 0.5));
         }
     }
     o_color = vec4(c, v_color.a);

@@ -9,6 +9,7 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/camera.h"
+#include "platform/ui/ui_rect.h"
 
 void CameraFollow::Awake() { _camera.Reset(GetComponent<Camera>()); }
 
@@ -28,10 +29,11 @@ glm::vec2 ViewportOf(const CameraFollow::View& v, glm::vec3 pos, glm::vec3 p) {
 }
 
 bool InFrame(glm::vec2 vp, glm::vec4 f) { return vp.x >= f.x && vp.x <= f.y && vp.y >= f.z && vp.y <= f.w; }
+bool Inside(glm::vec2 vp, glm::vec4 box) { return box.y > box.x && box.w > box.z && InFrame(vp, box); }
 }  // namespace
 
 glm::vec3 CameraFollow::Framed(glm::vec3 wanted, glm::vec3 target, const View& view, glm::vec2 mapMin, glm::vec2 mapMax,
-                               float allowance, glm::vec4 frame) {
+                               float allowance, glm::vec4 frame, glm::vec4 keepOut) {
     const float height = wanted.y - view.groundY;
     if (height <= 0.f) return wanted;
     // The view's ground: where the rays through the viewport's corners meet it. A corner above the
@@ -44,7 +46,11 @@ glm::vec3 CameraFollow::Framed(glm::vec3 wanted, glm::vec3 target, const View& v
         corner[i] *= height / -corner[i].y;  // from the camera to the ground
     }
     glm::vec3 pos = wanted;
-    const bool startsInFrame = InFrame(ViewportOf(view, pos, target), frame);
+    auto framed = [&](glm::vec3 p) {
+        const glm::vec2 vp = ViewportOf(view, p, target);
+        return InFrame(vp, frame) && !Inside(vp, keepOut);
+    };
+    const bool startsInFrame = framed(pos);
     for (int axis : {0, 2}) {
         const int k = axis == 0 ? 0 : 1;
         float lo = corner[0][axis], hi = corner[0][axis];
@@ -62,7 +68,7 @@ glm::vec3 CameraFollow::Framed(glm::vec3 wanted, glm::vec3 target, const View& v
         auto keeps = [&](float f) {
             glm::vec3 p = pos;
             p[axis] += shift * f;
-            return InFrame(ViewportOf(view, p, target), frame);
+            return framed(p);
         };
         float part = 1.f;
         if (startsInFrame && !keeps(1.f)) {
@@ -91,7 +97,16 @@ glm::vec3 CameraFollow::FollowPosition() const {
     view.fieldOfView = startSize;
     if (const Camera* cam = _camera.get()) view.aspect = cam->aspect();
     view.groundY = b.max().y;
-    return Framed(wanted, aim, view, {b.min().x, b.min().z}, {b.max().x, b.max().z}, edgeAllowance, leaderFrame);
+    glm::vec4 keepOut(0.f);
+    const glm::vec2 screen = Screen::size();
+    if (const UIRect* panel = keepClearOf.get(); panel && panel->gameObject().activeInHierarchy() && screen.x > 0 && screen.y > 0) {
+        const Rect r = panel->screenRect;  // pixels, y up, as laid out for the last frame
+        const float mx = keepClearMargin * screen.y / screen.x, my = keepClearMargin;
+        keepOut = {std::min(r.x, r.xMax()) / screen.x - mx, std::max(r.x, r.xMax()) / screen.x + mx,
+                   std::min(r.y, r.yMax()) / screen.y - my, std::max(r.y, r.yMax()) / screen.y + my};
+    }
+    return Framed(wanted, aim, view, {b.min().x, b.min().z}, {b.max().x, b.max().z}, edgeAllowance, leaderFrame,
+                  keepOut);
 }
 
 glm::vec3 CameraFollow::TargetPosition() const {

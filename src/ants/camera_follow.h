@@ -10,6 +10,7 @@
 
 class Camera;
 class Rigidbody;
+class UIRect;
 
 class CameraFollow : public Behaviour {
 public:
@@ -27,6 +28,8 @@ public:
     float edgeAllowance = 1.5f;              // world units of land past the map's edge the view may show
     glm::vec4 leaderFrame{0.2f, 0.8f, 0.12f, 0.55f};  // viewport x from, to, y from, to the leader keeps to
     Ref<GameObject> map;                     // the map, whose collider bounds the view; none: the plain offset
+    Ref<UIRect> keepClearOf;                 // a HUD panel the leader stays out from under while framed
+    float keepClearMargin = 0.07f;           // around that panel, as a share of the screen's height
 
     static constexpr float kFlightSeconds = 2.f;
     static constexpr float kSettleSeconds = 0.5f;
@@ -39,9 +42,10 @@ public:
     };
     // Where the camera goes to look at `target` from `wanted` (target plus offset), held back so the
     // view's ground shows at most `allowance` past the rectangle mapMin..mapMax (x, z), as far as the
-    // target stays within `frame` of the viewport. A view wider than the map is centred on it.
+    // target stays within `frame` of the viewport and out of `keepOut` (viewport x from, to, y from, to;
+    // an empty box keeps nothing out). A view wider than the map is centred on it.
     static glm::vec3 Framed(glm::vec3 wanted, glm::vec3 target, const View& view, glm::vec2 mapMin, glm::vec2 mapMax,
-                            float allowance, glm::vec4 frame);
+                            float allowance, glm::vec4 frame, glm::vec4 keepOut = glm::vec4(0.f));
 
     void Awake() override;
     void LateUpdate() override;

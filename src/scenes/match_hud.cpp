@@ -29,9 +29,10 @@ GameController* Gc() { return GameController::Instance(); }
 
 // The HUD covers the top of the screen: the camera keeps the view on the map (and the leader clear of
 // the HUD) by framing it within the map's bounds.
-void FrameCameraWithinMap(CameraFollow* follow) {
+void FrameCameraWithinMap(CameraFollow* follow, UIRect* scoreBoard = nullptr) {
     if (!follow) return;
     if (GameObject* map = Engine::Get().Find("Map")) follow->map.Reset(map);
+    follow->keepClearOf.Reset(scoreBoard);
 }
 
 glm::vec2 Em2(glm::vec2 v) { return {Em(v.x), Em(v.y)}; }
@@ -118,7 +119,6 @@ std::optional<HudLayout> LoadHudLayout(const std::string& contentDirectory) {
 
 MatchHud BuildMatchHud(const Catalogue& catalogue, const HudLayout& layout, Transform& confettiParent) {
     MatchHud hud;
-    FrameCameraWithinMap(confettiParent.gameObject().GetComponent<CameraFollow>());
     GameObject& canvas = UIFactory::CreateCanvas("GameCanvas", 10);
     canvas.GetComponent<Canvas>()->minScaleFactor = layout.minFontPixels / kUIFontSize;
     hud.canvas.Reset(&canvas);
@@ -151,6 +151,7 @@ MatchHud BuildMatchHud(const Catalogue& catalogue, const HudLayout& layout, Tran
     stack.fitTarget.Reset(&boardRect);
     stack.fitPadding = Em(boardBox.padding);
     hud.scoreBoard.Reset(&board);
+    FrameCameraWithinMap(confettiParent.gameObject().GetComponent<CameraFollow>(), &boardRect);
 
     hud.countDownText.Reset(&Text(root, "CountDownText", "", layout.countDown, kOrange));
 

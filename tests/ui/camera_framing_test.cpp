@@ -77,6 +77,20 @@ TEST(CameraFraming, StopsShortAtTheEdgesKeepingTheLeaderInFrame) {
     }
 }
 
+// A HUD panel over the top left: held back at a far corner, the leader still stays out from under it.
+TEST(CameraFraming, TheLeaderStaysOutFromUnderAKeptClearPanel) {
+    CameraFollow::View view = Portrait();
+    view.aspect = 16.f / 9.f;
+    const glm::vec4 panel{0.f, 0.3f, 0.25f, 0.75f};  // viewport x from, to, y from, to
+    const glm::vec3 leader{-11.5f, 0, 11.5f};
+    const glm::vec3 pos = CameraFollow::Framed(leader + kOffset, leader, view, glm::vec2(-12), glm::vec2(12), kAllow, kFrame, panel);
+    const glm::vec2 vp = Viewport(view, pos, leader);
+    EXPECT_FALSE(vp.x >= panel.x && vp.x <= panel.y && vp.y >= panel.z && vp.y <= panel.w)
+        << "the leader at viewport " << vp.x << ", " << vp.y << " lies under the panel";
+    const glm::vec3 free = CameraFollow::Framed(leader + kOffset, leader, view, glm::vec2(-12), glm::vec2(12), kAllow, kFrame);
+    EXPECT_NE(pos, free) << "without the panel it goes further";
+}
+
 TEST(CameraFraming, AViewWiderThanTheMapIsCentredOnIt) {
     CameraFollow::View view = Portrait();
     view.aspect = 16.f / 9.f;
