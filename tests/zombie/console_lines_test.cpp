@@ -54,6 +54,8 @@ TEST(ZombieConsole, AFightIsOneBatchAndTheResultClosesTheLevel) {
             for (int i = 0; i < 4; ++i) ZombieEvents::Capture("Carmen", "player");
             ZombieEvents::Capture("player", "player");  // a fallen zombie of its own taken back
             ZombieEvents::PrintHordes({{"player", 30}, {"Carmen", 2}, {"Charles", 7}});
+            ZombieEvents::PrintHordes({{"player", 30}, {"Carmen", 2}, {"Charles", 7}});  // a quiet spell
+            ZombieEvents::PrintHordes({{"player", 31}, {"Carmen", 2}, {"Charles", 7}});
             ZombieEvents::Kill("Carmen", "player", true);
             ZombieEvents::RivalDestroyed("Carmen");
             ZombieEvents::Kill("Charles", "player", true);
@@ -67,6 +69,7 @@ TEST(ZombieConsole, AFightIsOneBatchAndTheResultClosesTheLevel) {
         "Level 1 in Shanghai against Carmen and Charles",
         "fights: You killed 12 of Carmen's; Carmen killed 3 of yours; Charles killed 1 of Carmen's; You captured 5",
         "hordes: You 30, Carmen 2, Charles 7",
+        "hordes: You 31, Carmen 2, Charles 7",
         "fights: You killed 1 of Carmen's",
         "Carmen's horde is destroyed",
         "fights: You killed 1 of Charles'",
@@ -112,7 +115,7 @@ TEST(ZombieConsole, ALossClosesWithTheSameLevelAgainAndManyHordesWrap) {
               "Level 25 in Melbourne against Michelle, Malcolm, Whitney, Charles, Vincent, William and Jennie");
     EXPECT_TRUE(lines[1].starts_with("fights: Malcolm killed 1 of yours; ")) << lines[1];
     EXPECT_TRUE(lines[2].starts_with("        ")) << "a long batch goes on under itself: " << lines[2];
-    EXPECT_EQ(lines[lines.size() - 3], "your horde is wiped out");
+    EXPECT_EQ(lines[lines.size() - 3], "Your horde is wiped out");
     EXPECT_EQ(lines[lines.size() - 2], "Level 7 lost after 30.0 s, 12 coins stored");
     EXPECT_EQ(lines.back(), "game over: level 7 LOST, 12 coins stored; level 7 loads again");
 }

@@ -21,6 +21,7 @@ struct Tally {
     std::vector<Pair> pairs;
     bool resultSeen = false;
     std::string result;  // the last result's text, for the closing line
+    std::vector<std::pair<std::string, int>> sizesShown;  // the last hordes line's
 };
 Tally& T() {
     static Tally t;
@@ -113,7 +114,7 @@ void InstallReadable() {
         if (event == "kill") return name("killer") + " killed one of " + Possessive(name("victim")) + " zombies";
         if (event == "capture") return name("to") + " captured a zombie from " + name("from");
         if (event == "rival_destroyed") return Possessive(g("name")) + " horde is destroyed";
-        if (event == "player_horde_empty") return "your horde is wiped out";
+        if (event == "player_horde_empty") return "Your horde is wiped out";
         if (event == "level_won") return "Level " + g("level") + " won in " + Seconds(f) + " s, " + g("coins") + " coins stored";
         if (event == "level_lost") return "Level " + g("level") + " lost after " + Seconds(f) + " s, " + g("coins") + " coins stored";
         if (event == "scene") {
@@ -132,9 +133,9 @@ void InstallReadable() {
     });
 }
 
-void FlushFights() {
+bool FlushFights() {
     std::vector<Pair>& pairs = T().pairs;
-    if (pairs.empty()) return;
+    if (pairs.empty()) return false;
     // Kills by pair of hordes, then captures by the horde that took them (its own fallen ones included).
     std::vector<std::string> parts;
     std::vector<std::pair<std::string, int>> captured;
@@ -149,11 +150,14 @@ void FlushFights() {
     for (const auto& [by, n] : captured) parts.push_back(fmt::format("{} captured {}", by, n));
     pairs.clear();
     if (EventStream::console()) PrintWrapped("fights:", parts, "; ");
+    return true;
 }
 
 void PrintHordes(const std::vector<std::pair<std::string, int>>& sizes) {
     if (!EventStream::console()) return;
-    FlushFights();
+    // A quiet spell prints nothing: the line repeats only with a fight before it.
+    if (!FlushFights() && sizes == T().sizesShown) return;
+    T().sizesShown = sizes;
     std::vector<std::string> parts;
     for (const auto& [horde, n] : sizes) parts.push_back(ShownName(horde) + " " + std::to_string(n));
     PrintWrapped("hordes:", parts, ", ");

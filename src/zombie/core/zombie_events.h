@@ -16,9 +16,11 @@ void InstallReadable();
 std::string ShownName(const std::string& horde);
 // "A", "A and B", "A, B and C".
 std::string JoinNames(const std::vector<std::string>& names);
-// The kills and captures since the last batch, as one "fights:" line (wrapped within 100 columns).
-void FlushFights();
-// The periodic summary: the fights batch, then "hordes: You 12, Carmen 9" (horde names as in the events).
+// The kills and captures since the last batch, as one "fights:" line (wrapped within 100 columns); false
+// when there were none.
+bool FlushFights();
+// The periodic summary: the fights batch, then "hordes: You 12, Carmen 9" (horde names as in the events),
+// left out when neither a fight nor a size changed since the last one.
 void PrintHordes(const std::vector<std::pair<std::string, int>>& sizes);
 
 void LevelStart(int level, const std::string& city, const std::vector<std::string>& rivals);
