@@ -182,6 +182,8 @@ TEST(CityLevel, TheTerminalShowsReadableLinesAndHordeSizes) {
     ASSERT_TRUE(out);
     EventStream::SetConsole(true, out);
     EventStream::SetSummaryInterval(5);
+    std::vector<std::string> captured;
+    EventStream::SetCapture(&captured);
     Prefs::Close();
     Prefs::SetInt("level", 3);
     CityRunOptions o;
@@ -196,9 +198,19 @@ TEST(CityLevel, TheTerminalShowsReadableLinesAndHordeSizes) {
     while (size_t n = std::fread(buf, 1, sizeof buf, out)) text.append(buf, n);
     std::fclose(out);
     EXPECT_NE(text.find("Level 3 in Nagasaki against "), std::string::npos) << text.substr(0, 400);
-    EXPECT_NE(text.find("player converts a civilian at ("), std::string::npos);
-    EXPECT_NE(text.find("hordes: player "), std::string::npos);
+    EXPECT_NE(text.find("hordes: You "), std::string::npos);
+    EXPECT_EQ(text.find("player"), std::string::npos) << "the player's horde reads as You";
+    EXPECT_EQ(text.find("civilian at ("), std::string::npos) << "conversions show in the hordes' sizes";
     EXPECT_EQ(text.find('{'), std::string::npos) << "no raw JSON on the terminal";
+    EXPECT_EQ(text.find('['), std::string::npos) << "rivals in plain words";
+    size_t lineStart = 0;
+    for (size_t nl; (nl = text.find('\n', lineStart)) != std::string::npos; lineStart = nl + 1)
+        EXPECT_LE(nl - lineStart, 100u) << text.substr(lineStart, nl - lineStart);
+    // The file and the capture still get every conversion with its place.
+    int converts = 0;
+    for (const std::string& line : captured)
+        if (line.find("\"event\": \"convert\"") != std::string::npos && line.find("\"x\"") != std::string::npos) ++converts;
+    EXPECT_GT(converts, 0);
 }
 
 TEST(CityLevel, TheSameSeedGivesTheSameEventStream) {

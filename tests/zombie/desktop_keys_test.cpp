@@ -15,6 +15,7 @@
 #include "zombie/level/city_hud.h"
 #include "zombie/level/city_level.h"
 #include "zombie/level/game_manage.h"
+#include "zombie/misc/zombie_keys.h"
 
 namespace {
 void Tap(TestWorld& world, KeyCode key) {
@@ -118,6 +119,43 @@ TEST(ZombieCityKeys, TheWinPanelsMainButtonIsNextOnThePadToo) {
     Tap(city.world, GamepadButton::Confirm);
     EXPECT_TRUE(city.reloaded);
     EXPECT_EQ(Prefs::GetInt("level"), level + 1);
+}
+
+TEST(ZombieCityKeys, ButtonsShowTheirKeyWhileAKeyOrPadIsInUseAndNotAfterATap) {
+    City city;
+    gameManage& gm = *city.objs.manage;
+    // The chip a button carries: its text, or "" while it is hidden (or its button is).
+    auto chip = [](const char* button) -> std::string {
+        GameObject* b = Engine::Get().Find(button);
+        Transform* c = b ? b->transform().Find("KeyChip") : nullptr;
+        if (!c || !c->gameObject().activeInHierarchy()) return "";
+        Transform* t = c->Find("Key");
+        return t && t->GetComponent<UIText>() ? t->GetComponent<UIText>()->text : "?";
+    };
+    auto shown = [&] { return chip("btnRecover") + " " + chip("btnAddZombie") + " " + chip("btnPause"); };
+    EXPECT_EQ(shown(), "H Z Esc") << "at a desktop the keyboard is in use from the start";
+
+    InputSystem::Get().FeedPointer(PointerPhase::Down, 200, 300);
+    city.world.Step();
+    InputSystem::Get().FeedPointer(PointerPhase::Up, 200, 300);
+    city.world.Step();
+    EXPECT_EQ(shown(), "  ") << "a tap or click hides the chips";
+
+    Tap(city.world, GamepadButton::Down);  // a pad button that does nothing in the city
+    EXPECT_EQ(shown(), "LB RB Start");
+    Tap(city.world, GamepadButton::Pause);
+    EXPECT_EQ(chip("btnResume"), "A") << "the pause panel's Resume is the pad's main button: A";
+    Tap(city.world, GamepadButton::Pause);
+
+    Tap(city.world, KeyCode::A);  // steering counts as the keyboard in use
+    EXPECT_EQ(shown(), "H Z Esc");
+    EXPECT_EQ(chip("btnNext"), "") << "the win panel is closed";
+    for (int n = gm.enemyCountTemp; n > 0; --n) gm.enemyDie("rival");
+    city.world.Advance(2.2);
+    ASSERT_TRUE(gm.gameWinUI->activeSelf());
+    EXPECT_EQ(chip("btnNext"), "Enter");
+    Tap(city.world, GamepadButton::Down);
+    EXPECT_EQ(chip("btnNext"), "A");
 }
 
 TEST_F(MenuTest, ArrowsBrowseEnterPlaysAndClosesTheNoMoneyPanelFirst) {

@@ -31,6 +31,31 @@ Button& Btn(Transform& parent, const std::string& name, const std::string& label
     return b;
 }
 
+// A key chip on a button, hidden until the keys set it (cityKeys shows it while a key or pad is in use).
+// `anchor` is the point of the button it sits on; `offset` moves its centre from there.
+cityKeys::Chip KeyChip(Button& b, CityKey key, glm::vec2 anchor, glm::vec2 offset) {
+    const glm::vec2 size{Em(1.9f), Em(1.1f)};
+    UIImage& chip = UIFactory::CreatePanel(b.transform(), "KeyChip", Color{0, 0, 0, 0.55f}, Em(0.3f));
+    chip.raycastTarget = false;
+    chip.outlineWidth = Em(0.05f);
+    chip.outlineColor = Color{1, 1, 1, 0.7f};
+    chip.GetComponent<UIRect>()->Place(anchor, size, offset);
+    UIText& text = UIFactory::CreateText(chip.transform(), "Key", "", Em(0.6f));
+    text.GetComponent<UIRect>()->Stretch(Em(0.1f));
+    text.bold = true;
+    text.shrinkToFit = true;
+    text.raycastTarget = false;
+    chip.gameObject().SetActive(false);
+    cityKeys::Chip c;
+    c.key = key;
+    c.chip.Reset(&chip.gameObject());
+    c.text.Reset(&text);
+    return c;
+}
+// Beside a button's right edge, or above its top.
+cityKeys::Chip ChipRight(Button& b, CityKey key) { return KeyChip(b, key, {1.f, 0.5f}, {Em(0.25f) + Em(0.95f), 0.f}); }
+cityKeys::Chip ChipAbove(Button& b, CityKey key) { return KeyChip(b, key, {0.5f, 1.f}, {0.f, Em(0.2f) + Em(0.55f)}); }
+
 // A result panel: a title, an optional line, and two buttons.
 GameObject& ResultPanel(Transform& root, const std::string& name, const std::string& title, Color titleColor) {
     UIImage& dim = UIFactory::CreatePanel(root, name, kDim);
@@ -154,6 +179,10 @@ CityHud BuildCityHud(gameManage& gm) {
     keys.pausePanel.Reset(&pausePanel.gameObject());
     keys.winPanel.Reset(&win);
     keys.losePanel.Reset(&lose);
+    // Heal and add sit at the bottom edge: their chips go above them; the others' go to their right.
+    keys.chips = {ChipAbove(recover, CityKey::Heal),    ChipAbove(add, CityKey::Add),
+                  ChipRight(pause, CityKey::Pause),      ChipRight(*hud.resume, CityKey::Confirm),
+                  ChipRight(*hud.next, CityKey::Confirm), ChipRight(*hud.retry, CityKey::Confirm)};
 
     Engine::Get().FlushAwake();
     return hud;

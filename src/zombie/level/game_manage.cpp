@@ -213,9 +213,9 @@ void gameManage::Update() {
     const float every = EventStream::summaryInterval();
     if (!EventStream::console() || every <= 0 || Time::time - summaryAt_ < every) return;
     summaryAt_ = Time::time;
-    std::string line = "hordes:";
-    if (playerScript) line += " player " + std::to_string(playerScript->zombieCountTemp);
+    std::vector<std::pair<std::string, int>> sizes;
+    if (playerScript) sizes.emplace_back("player", playerScript->zombieCountTemp);
     for (auto& r : rivals)
-        if (r) line += ", " + r->plainName + " " + std::to_string(r->zombieCountTemp);
-    EventStream::PrintLine(line);
+        if (r) sizes.emplace_back(r->plainName, r->zombieCountTemp);
+    ZombieEvents::PrintHordes(sizes);
 }
