@@ -1,4 +1,5 @@
 // Leaders (the player's and the rivals'), civilians, the spawner, labels, sounds, the mover, bars and camera.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -324,7 +325,9 @@ TEST(SoundHook, PlaysWithItsChanceAndAMissingClipPlaysNothing) {
     player.play("no_such_clip");
     EXPECT_EQ(player.played(), before + 1);
     EXPECT_FALSE(player.clip);
-    EXPECT_EQ(f.world.log.Count("1"), 1);
+    // The missing clip's one line reads "1" (other lines may hold a 1 in a path or a figure).
+    const auto lines = f.world.log.Lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string("1")), 1);
     EXPECT_EQ(f.gm->gameObject().GetComponents<AudioSource>().size(), 1u) << "one source serves every sound";
 }
 
