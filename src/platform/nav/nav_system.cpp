@@ -16,6 +16,7 @@ namespace {
 
 constexpr float kRejoinInterval = 0.5f;  // seconds between placement attempts of an agent off the mesh
 constexpr int kQueryNodes = 2048;
+constexpr float kRunOnHop = 3.f;  // drawn positions this far from the crowd's are put there at once
 
 // Avoidance sample patterns for Medium, Good and High (divisions, rings, depth).
 constexpr unsigned char kAvoidance[3][3] = {{5, 2, 1}, {5, 2, 2}, {7, 3, 3}};
@@ -246,8 +247,10 @@ void NavSystem::SyncParams(NavMeshAgent& a, int frameSlot) {
 
 void NavSystem::FollowMovedTransform(NavMeshAgent& a) {
     // With position updates on, someone else moved the transform: the agent goes there.
-    if (a.updatePosition && a.wroteTransform_ && glm::distance(a.transform().position(), a.lastWritten_) > 1e-4f)
+    if (a.updatePosition && a.wroteTransform_ && glm::distance(a.transform().position(), a.lastWritten_) > 1e-4f) {
         MoveSimulated(a, Ground(a));
+        a.lastWritten_ = a.transform().position();  // followed, or where it could not go: drawn from there on
+    }
 }
 
 bool NavSystem::KeepLeashed(NavMeshAgent& a) {
@@ -469,12 +472,84 @@ void NavSystem::OnUpdate() {
         const int n = group.relaxed ? kr : k, i = group.relaxed ? g - k : g;
         StepGroup(total > 1 ? g : -1, dt, budget * (i + 1) / n - budget * i / n);
     }
+    if (RunsOn()) DrawRunOn(Time::deltaTime);
+}
+
+bool NavSystem::RunsOn() const {
+    return settings.runOnBetweenMoves && impl_->crowd && (intervalFor_ > 0 || relaxedFor_ > 0);
+}
+
+void NavSystem::DrawRunOn(float frameDt) {
+    for (NavMeshAgent* a : agents_)
+        if (a->crowdIndex_ >= 0 && a->updatePosition && !a->destroyed()) RunOn(*a, frameDt);
+}
+
+// Where the crowd will have the agent by now if nothing changes: on along its velocity, then along its
+// corners, never past the end of its path or where braking halts it.
+glm::vec3 NavSystem::RunOnPoint(const NavMeshAgent& a) const {
+    const dtCrowdAgent* ag = impl_->crowd->getAgent(a.crowdIndex_);
+    glm::vec3 at = V(ag->npos);
+    if (ag->state != DT_CROWDAGENT_STATE_WALKING) return at;
+    const Group& its = groups_[static_cast<size_t>(a.group_)];
+    const float t = std::min(its.elapsed, its.interval);
+    const float v = Dist2D(ag->vel[0], ag->vel[2]);
+    float len = v * t;
+    if (a.hasPath_ && a.pathEndKnown_) len = std::min(len, a.remaining_);
+    if ((a.holding_ || a.isStopped_ || !a.hasPath_) && a.acceleration > 0) {
+        const float tStop = v / a.acceleration;
+        len = std::min(len, t < tStop ? v * t - 0.5f * a.acceleration * t * t : v * tStop * 0.5f);
+    }
+    if (len <= 0 || v < 1e-5f) return at;
+    const int n = a.hasPath_ ? ag->ncorners : 0;
+    const float first = n > 0 ? Dist2D(ag->npos, &ag->cornerVerts[0]) : 1e30f;
+    if (len <= first) {
+        at.x += ag->vel[0] * (len / v);
+        at.z += ag->vel[2] * (len / v);
+        return at;
+    }
+    // Round the corner: on along the legs that follow it.
+    len -= first;
+    at = V(&ag->cornerVerts[0]);
+    for (int i = 1; i < n && len > 0; ++i) {
+        const glm::vec3 c = V(&ag->cornerVerts[i * 3]);
+        const float leg = Dist2D(at, c);
+        if (leg <= len) {
+            len -= leg;
+            at = c;
+            continue;
+        }
+        at += (c - at) * (len / leg);
+        break;
+    }
+    return at;
+}
+
+void NavSystem::RunOn(NavMeshAgent& a, float frameDt) {
+    // Moved by someone else since the crowd drew it: the group's next move follows it there.
+    if (a.wroteTransform_ && glm::distance(a.transform().position(), a.lastWritten_) > 1e-4f) return;
+    const glm::vec3 want = RunOnPoint(a) + glm::vec3(0, a.baseOffset, 0);
+    // The drawn position eases onto it at up to half as fast again as the agent walks, so neither a
+    // group's move nor a guess the crowd did not follow is seen as a jump; a hop (a warp, a new place
+    // on the mesh) is taken at once.
+    const glm::vec3 from = a.transform().position();
+    const float d = glm::distance(from, want);
+    const float step = 1.5f * std::max(a.speed, Dist2D(a.velocity_.x, a.velocity_.z)) * frameDt;
+    const glm::vec3 to = !a.wroteTransform_ || d <= step || d > kRunOnHop ? want : from + (want - from) * (step / d);
+    a.transform().SetPosition(to);
+    a.lastWritten_ = a.transform().position();
+    a.wroteTransform_ = true;
+    const dtCrowdAgent* ag = impl_->crowd->getAgent(a.crowdIndex_);
+    if (a.updateRotation && ag->vel[0] * ag->vel[0] + ag->vel[2] * ag->vel[2] > 1e-4f) {
+        const glm::quat face = glm::angleAxis(std::atan2(ag->vel[0], ag->vel[2]), glm::vec3(0, 1, 0));
+        a.transform().SetRotation(Quat::RotateTowards(a.transform().rotation(), face, a.angularSpeed * frameDt));
+    }
 }
 
 void NavSystem::Step(float dt) {
     for (Group& g : groups_) g.phase = g.elapsed = 0;
     stats_ = {};
     StepGroup(-1, dt, settings.maxFullPlansPerUpdate);
+    if (RunsOn()) DrawRunOn(dt);
 }
 
 // group -1: every agent.
@@ -601,6 +676,7 @@ void NavSystem::ReadBack(NavMeshAgent& a, float dt) {
         }
     }
 
+    if (a.updatePosition && RunsOn()) return;  // drawn by the run-on, after every group's move
     if (a.updatePosition) {
         a.transform().SetPosition(a.simPosition_ + glm::vec3(0, a.baseOffset, 0));
         a.lastWritten_ = a.transform().position();

@@ -56,6 +56,12 @@ struct NavCrowdSettings {
     // standing as obstacles for the others meanwhile as other groups' agents do. 0: the mark is ignored.
     float relaxedInterval = 0.f;
     int relaxedGroups = 1;
+    // With intervals, on: every frame each agent's transform (updatePosition on) eases toward where the
+    // crowd will have it by then, its last crowd position run on along its velocity and its corners (never
+    // past the end of its path or where braking halts it), at up to 1.5 times its speed, and turns toward
+    // that velocity: it is drawn walking smoothly between its group's moves, and a move is never seen as a
+    // jump. The crowd itself walks as without it. Off: the transform stands still between the moves.
+    bool runOnBetweenMoves = false;
 };
 
 // What the last update did, for tuning and benchmarks.
@@ -129,6 +135,10 @@ private:
     void FullPlan(NavMeshAgent& a, unsigned ref, const float* pos);
     bool DirectPlan(NavMeshAgent& a, unsigned ref, const float* pos);
     void ReadBack(NavMeshAgent& a, float dt);
+    bool RunsOn() const;
+    void DrawRunOn(float frameDt);
+    glm::vec3 RunOnPoint(const NavMeshAgent& a) const;
+    void RunOn(NavMeshAgent& a, float frameDt);
     void StepGroup(int group, float dt, int planBudget);
     void ResetGroups();
     int GroupFor(const NavMeshAgent& a) const;

@@ -14,6 +14,8 @@ void ForThousands(NavCrowdSettings& s) {
     // Civilians far from every zombie walk in longer moves (see people).
     s.relaxedInterval = 0.3f;
     s.relaxedGroups = 15;
+    // Drawn walking every frame, not in the groups' steps.
+    s.runOnBetweenMoves = true;
 }
 
 bool Follow(NavSystem& nav) {

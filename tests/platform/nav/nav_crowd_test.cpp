@@ -149,6 +149,85 @@ TEST(NavCrowd, RelaxedAgentsMoveOncePerRelaxedIntervalAndStillArrive) {
     }
 }
 
+// Run on between moves: relaxed and fast agents alike are drawn walking every frame, by about a frame's
+// walk and never by a jump, also round a block in the way and while braking at the end; the crowd itself
+// walks exactly as without the run-on, and a transform moved by game code between moves is followed.
+TEST(NavCrowd, RunOnDrawsAgentsWalkingEveryFrameBetweenTheirGroupsMoves) {
+    const NavObstacleBox block{{0, 0, 0}, {1.5f, 1.f, 1.5f}, 30.f};
+    struct Trace {
+        std::vector<glm::vec3> crowd;  // nextPosition every frame
+    };
+    auto run = [&](bool runOn, Trace& trace) {
+        TestWorld world;
+        NavSystem& nav = NavSystem::Get();
+        nav.settings.updateInterval = 2.f / 60.f;
+        nav.settings.updateGroups = 2;
+        nav.settings.relaxedInterval = 18.f / 60.f;
+        nav.settings.relaxedGroups = 3;
+        nav.settings.runOnBetweenMoves = runOn;
+        nav.SetNavMesh(Bake(SquareMap(12, {block}, kR)));
+        std::vector<NavMeshAgent*> agents;
+        std::vector<glm::vec3> goals;
+        constexpr float kSpeed = 2.f;
+        for (int i = 0; i < 8; ++i) {
+            // Half of them straight through where the block stands, so they turn round it.
+            auto& a = SpawnAgent({-8.f, 0, -2.8f + 0.8f * static_cast<float>(i)}, kR);
+            a.speed = kSpeed;
+            a.SetRelaxed(i % 2 == 0);
+            goals.push_back({8.f, 0, a.transform().position().z});
+            a.SetDestination(goals.back());
+            agents.push_back(&a);
+        }
+        const float dt = static_cast<float>(world.frame);
+        std::vector<glm::vec3> before(agents.size());
+        std::vector<int> still(agents.size(), 0);
+        float largest = 0;
+        for (int frame = 0; frame < 60 * 14; ++frame) {
+            for (size_t i = 0; i < agents.size(); ++i) before[i] = agents[i]->transform().position();
+            world.Step();
+            for (size_t i = 0; i < agents.size(); ++i) {
+                const glm::vec3 p = agents[i]->transform().position();
+                trace.crowd.push_back(agents[i]->nextPosition());
+                if (!runOn) continue;
+                const float d = Flat(before[i], p);
+                largest = std::max(largest, d);
+                EXPECT_LE(d, 2.f * kSpeed * dt) << "agent " << i << " jumped at frame " << frame;
+                EXPECT_FALSE(InsideFootprint(block, p, 0.5f * kR)) << "agent " << i << " drawn in the block";
+                // Under way (after the first plans, before the end): a step every frame.
+                if (frame > 30 && Flat(p, goals[i]) > 0.5f && d < 0.2f * kSpeed * dt) ++still[i];
+            }
+        }
+        for (size_t i = 0; i < agents.size(); ++i) {
+            EXPECT_LT(Flat(agents[i]->transform().position(), goals[i]), 0.6f) << "agent " << i << " did not arrive";
+            if (runOn) {
+                EXPECT_LT(still[i], 12) << "agent " << i << " stood still between moves";
+            }
+        }
+        if (!runOn) return;
+        EXPECT_GT(largest, 0.5f * kSpeed * dt);
+        // Moved by game code between moves: left there, and the agent's next move starts from it.
+        NavMeshAgent& a = *agents[0];
+        a.SetDestination({-8.f, 0, -8.f});
+        world.Step(40);
+        while (nav.sinceLastStep(a) == 0) world.Step();
+        const glm::vec3 moved = a.transform().position() + glm::vec3(0.5f, 0, 0);
+        a.transform().SetPosition(moved);
+        while (nav.sinceLastStep(a) > 0) {
+            EXPECT_LT(Flat(a.transform().position(), moved), 1e-4f);
+            world.Step();
+        }
+        EXPECT_LT(Flat(a.transform().position(), moved), kSpeed * nav.intervalOf(a) + 0.05f);
+        world.Step(60);  // and walks on from there, drawn again
+        EXPECT_GT(Flat(a.transform().position(), moved), 1.f);
+    };
+    Trace off, on;
+    run(false, off);
+    run(true, on);
+    ASSERT_EQ(off.crowd.size(), on.crowd.size());
+    for (size_t i = 0; i < off.crowd.size(); ++i)
+        ASSERT_EQ(off.crowd[i], on.crowd[i]) << "crowd differs with the run-on, sample " << i;
+}
+
 // While one group moves, another group's agent near it stands in as an obstacle and one far from
 // every moving agent is left out of the update; a hint keeps agents of one formation in one group.
 TEST(NavCrowd, OnlyOtherGroupsAgentsWithinReachStandInAsObstacles) {
