@@ -43,8 +43,8 @@
 #include "ui/settings_scene_hook.h"
 #include "ui/popup_settings.h"
 #include "sound/sound_settings.h"
-#include "services/ads_manager.h"
 #include "zombie/app/zombie_game.h"
+#include "game_switch.h"
 
 namespace fs = std::filesystem;
 
@@ -346,21 +346,7 @@ int Run(Options opts) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
-    // Each game's way to the other: the settings popup opens the zombie menu, whose button comes back.
-    // The ant game's banner stays with the ant game: over the zombie menu it would cover the way back.
-    PopupSettings::openOtherGame = [] {
-        AdsManager::HideBannerAd();
-        Engine::Get().LoadScene(ZombieGame::kMenuScene);
-    };
-    ZombieGame::effectsOn() = [] { return SoundSettings::IsSfxOn(); };
-    ZombieGame::onLeave() = [] {
-        AdsManager::UnhideBannerAd();
-        SceneController* scenes = SceneController::Instance();
-        SaveController* save = SaveController::Instance();
-        if (!scenes || !save) return Engine::Get().LoadScene(SceneController::SCENE_PERSISTENT);
-        scenes->LoadScene(save->GetSaveData().completeTutorial ? SceneController::SCENE_GAME
-                                                               : SceneController::SCENE_TUTORIAL);
-    };
+    InstallGameSwitch(nullptr);
     if (opts.zombie) {
         ZombieGame::InstallConsole();
         if (opts.level > 0) Prefs::SetInt("level", opts.level);

@@ -1,7 +1,7 @@
 # The WebAssembly program: the web main loop in place of the native one, the page's files beside it.
 set_property(TARGET sugarcolony PROPERTY SOURCES ${CMAKE_SOURCE_DIR}/src/web/web_main.cpp
-  ${CMAKE_SOURCE_DIR}/src/web/web_store_sync.cpp)
-target_include_directories(sugarcolony PRIVATE ${CMAKE_SOURCE_DIR}/src/web)
+  ${CMAKE_SOURCE_DIR}/src/web/web_store_sync.cpp ${CMAKE_SOURCE_DIR}/src/game_switch.cpp)
+target_include_directories(sugarcolony PRIVATE ${CMAKE_SOURCE_DIR}/src/web ${CMAKE_SOURCE_DIR}/src)
 set_target_properties(sugarcolony PROPERTIES SUFFIX ".js")
 
 # No fontconfig in a browser: the fonts are the ones the .data package ships in the content root.

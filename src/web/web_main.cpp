@@ -40,6 +40,7 @@
 #include "sound/sound_settings.h"
 #include "ui/popup_settings.h"
 #include "ui/settings_scene_hook.h"
+#include "game_switch.h"
 #include "web_store_sync.h"
 #include "zombie/app/zombie_game.h"
 
@@ -298,23 +299,7 @@ int Start(int argc, char** argv) {
     RegisterAntGameScenes();
     // The zombie game reads its content when it is first asked for: the ant game starts without that work.
     if (zombie && !RegisterZombieGame()) return 1;
-    // Each game's way to the other, as in the desktop program: the settings popup opens the zombie menu,
-    // whose button comes back to the ant game. The ant game's banner stays with the ant game: over the
-    // zombie menu it would cover the menu's top row, the way back among it.
-    PopupSettings::openOtherGame = [] {
-        if (!RegisterZombieGame()) return;
-        AdsManager::HideBannerAd();
-        Engine::Get().LoadScene(ZombieGame::kMenuScene);
-    };
-    ZombieGame::effectsOn() = [] { return SoundSettings::IsSfxOn(); };
-    ZombieGame::onLeave() = [] {
-        AdsManager::UnhideBannerAd();
-        SceneController* scenes = SceneController::Instance();
-        SaveController* save = SaveController::Instance();
-        if (!scenes || !save) return Engine::Get().LoadScene(SceneController::SCENE_PERSISTENT);
-        scenes->LoadScene(save->GetSaveData().completeTutorial ? SceneController::SCENE_GAME
-                                                               : SceneController::SCENE_TUTORIAL);
-    };
+    InstallGameSwitch(RegisterZombieGame);
     for (const std::string& name : {SceneController::SCENE_TUTORIAL, SceneController::SCENE_GAME})
         if (!engine.HasScene(name)) engine.RegisterScene({name, nullptr, nullptr});
     // ?zombie&level=N starts the zombie game at its level N; without ?zombie the level is the ant game's.
