@@ -1,5 +1,7 @@
 #include "scenes/ant_scenes.h"
 
+#include <atomic>
+#include <functional>
 #include <map>
 #include <mutex>
 
@@ -267,15 +269,35 @@ void BuildTutorial() {
     AddAutopilotIfAsked(Engine::Get().CreateObject("Autopilot"));
 }
 
-void PrepareMatch(std::atomic<float>& progress) {
-    SceneValues values = CurrentSceneValues();
+float MatchAgentRadius() {
     ResourceController* rc = ResourceController::Instance();
-    float radius = rc ? rc->followerTemplate.agentRadius : AntChildTemplate{}.agentRadius;
-    PrepareNavMeshes(progress, values, radius);
+    return rc ? rc->followerTemplate.agentRadius : AntChildTemplate{}.agentRadius;
 }
+
+void PrepareMatch(std::atomic<float>& progress) { PrepareNavMeshes(progress, CurrentSceneValues(), MatchAgentRadius()); }
 }  // namespace
 
-void RegisterAntGameScenes() {
-    Engine::Get().RegisterScene({SceneController::SCENE_GAME, BuildGame, PrepareMatch});
-    Engine::Get().RegisterScene({SceneController::SCENE_TUTORIAL, BuildTutorial, PrepareMatch});
+void RegisterAntGameScenes(bool prepareInSlices) {
+    using Prepare = std::function<void(std::atomic<float>&)>;
+    const Prepare prepare = prepareInSlices ? Prepare{} : Prepare{PrepareMatch};
+    Engine::Get().RegisterScene({SceneController::SCENE_GAME, BuildGame, prepare});
+    Engine::Get().RegisterScene({SceneController::SCENE_TUTORIAL, BuildTutorial, prepare});
+}
+
+bool PrepareAntMatchSlice() {
+    const SceneValues values = CurrentSceneValues();
+    const float radius = MatchAgentRadius();
+    // The sizes the next build asks for first (the saved level's map, the tutorial's), then the others.
+    std::vector<glm::vec2> sizes{values.groundSize * GameController::GetMapScale(values.mapScale, SavedLevel()).value_or(glm::vec2(1.f)),
+                                 values.groundSize};
+    for (glm::vec2 scale : values.mapScale) sizes.push_back(values.groundSize * scale);
+    for (glm::vec2 size : sizes) {
+        {
+            std::lock_guard<std::mutex> lock(Navs().mutex);
+            if (Navs().meshes.count(NavKey(size))) continue;
+        }
+        // A failed bake is logged and not kept: the scene's build tries it again, so stop here.
+        return BakeOrCached(size, radius) != nullptr;
+    }
+    return false;
 }

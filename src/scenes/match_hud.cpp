@@ -1,5 +1,7 @@
 #include "scenes/match_hud.h"
 
+#include <algorithm>
+
 #include "ants/camera_follow.h"
 #include "content/catalogue.h"
 #include "content/resource_controller.h"
@@ -7,6 +9,8 @@
 #include "platform/core/log.h"
 #include "match/game_controller.h"
 #include "platform/input/joystick.h"
+#include "platform/sdk/ad_network.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/particle_system.h"
 #include "platform/ui/ui_factory.h"
 #include "scenes/play_feedback.h"
@@ -36,6 +40,23 @@ void FrameCameraWithinMap(CameraFollow* follow, UIRect* scoreBoard = nullptr) {
 }
 
 glm::vec2 Em2(glm::vec2 v) { return {Em(v.x), Em(v.y)}; }
+
+// The band kept free at the top for the banner advert: the layout's height in canvas units, or the
+// banner's own where that is taller. The banner is sized in density-independent pixels and the canvas
+// scales with the screen, so on a narrow, tall screen (most phones) the banner outgrows the layout's band.
+class BannerBand : public Behaviour {
+public:
+    float minUnits = 0;
+
+    void LateUpdate() override {
+        UIRect* rect = GetComponent<UIRect>();
+        if (!rect) return;
+        const Canvas* canvas = GetComponentInParent<Canvas>();
+        const float scale = canvas ? canvas->ScaleFactor(Screen::size()) : 1.f;
+        const float banner = AdNetwork::Get().bannerHeightPx() / (scale > 0 ? scale : 1.f);
+        rect->sizeDelta.y = -std::max(minUnits, banner);
+    }
+};
 
 UIRect& PlaceRect(Transform& parent, const std::string& name, glm::vec2 anchor, glm::vec2 size, glm::vec2 pos = {0, 0}) {
     UIRect& r = UIFactory::CreateRect(parent, name);
@@ -128,6 +149,7 @@ MatchHud BuildMatchHud(const Catalogue& catalogue, const HudLayout& layout, Tran
     UIRect& top = UIFactory::CreateRect(root, "TopHud");
     top.pivot = {0.5f, 0.f};
     top.sizeDelta = {0.f, -Em(layout.bannerBand)};
+    top.gameObject().AddComponent<BannerBand>().minUnits = Em(layout.bannerBand);
     Transform& topHud = top.transform();
     hud.levelText.Reset(&Text(topHud, "LevelText", "Level 1", layout.levelText, Colors::white));
     hud.levelText->GetComponent<UIRect>()->SetAnchoredPosition(Em2(layout.levelText.pos));

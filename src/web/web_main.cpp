@@ -6,6 +6,7 @@
 #include <emscripten/html5.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <cstdlib>
@@ -66,6 +67,9 @@ struct WebLoop {
     bool autoplay = false;
     double last = 0;           // ms, the browser's clock
     bool overlayGone = false;  // the loading overlay has faded since the last scene load
+    // Frames since the overlay reached 100 % (0: not holding). Its hold waits a fixed time, so the match's
+    // preparation runs then, a slice a frame, instead of holding one frame before the count starts.
+    int holdFrames = 0;
     std::string shownScene;    // the scene whose first frame the page was told of
 
     // Drawable pixels per CSS pixel: the capped device pixel ratio.
@@ -90,6 +94,10 @@ struct WebLoop {
         if (autoplay && IsZombieScene(Engine::Get().activeScene())) zombiePlayer.Frame();
         else if (autoplay) autoplayer.Frame();
         Engine::Get().Frame(dt);
+        // From the hold's second frame on: the hold's wait began in the frame before.
+        // Once the overlay fades the scene builds with what is baked and bakes the rest it needs itself.
+        if (overlayGone) holdFrames = 0;
+        if (holdFrames > 0 && ++holdFrames > 2 && !PrepareAntMatchSlice()) holdFrames = 0;
         window.Present();
         const double work = emscripten_get_now() - now;
         EM_ASM({ Module.scFrameTime($0); }, work);
@@ -266,6 +274,9 @@ int Start(int argc, char** argv) {
         PlayerProfile::selected = *p;
     }
     Application::persistentDataPath = kDataDir;
+    // A touch screen as the main pointer (a phone, a tablet): the page plays as the phone build does,
+    // without the keyboard's hints on screen.
+    Application::isMobilePlatform = EM_ASM_INT({ return window.matchMedia('(pointer: coarse)').matches ? 1 : 0; }) != 0;
     Log::SetConsoleVerbose(verbose);
     // Each change is on IndexedDB before the game goes on: the page copies the folder after every commit.
     if (!InstallStoreSync([] { EM_ASM({ Module.scSyncData(); }); }))
@@ -296,7 +307,7 @@ int Start(int argc, char** argv) {
     Engine& engine = Engine::Get();
     PersistentHooks::builders.push_back(AddSoundAndSettingsToPersistent);
     RegisterPersistentScene();
-    RegisterAntGameScenes();
+    RegisterAntGameScenes(/*prepareInSlices=*/true);
     // The zombie game reads its content when it is first asked for: the ant game starts without that work.
     if (zombie && !RegisterZombieGame()) return 1;
     InstallGameSwitch(RegisterZombieGame);
@@ -311,6 +322,7 @@ int Start(int argc, char** argv) {
     };
     PopupLoading::onPercent = [loop](float p) {
         loop->overlayGone = false;
+        loop->holdFrames = p >= 100.f ? std::max(loop->holdFrames, 1) : 0;
         EM_ASM({ Module.scLoading($0); }, p);
     };
     PopupLoading::onFade = [loop] { loop->overlayGone = true; };
