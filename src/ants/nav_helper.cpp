@@ -13,7 +13,7 @@ void NavHelper::Start() {
     if (navMeshAgent) navMeshAgent->SetEnabled(false);
 }
 
-void NavHelper::SetTarget(Transform* t, NavTargetType targetType, std::function<void()> callback) {
+void NavHelper::SetTarget(Transform* t, NavTargetType targetType, ArrivalCallback callback) {
     target.Reset(t);
     if (_rigidbody) _rigidbody->SetIsKinematic(false);
     onComplete = std::move(callback);
@@ -50,7 +50,7 @@ void NavHelper::FixedUpdate() {
     if (anim) anim->SetBool(Ant::RunParameter(), false);
     // The callback may start a new walk with a new callback; that one is cleared below and never runs.
     if (onComplete) {
-        auto done = onComplete;
+        ArrivalCallback done = std::move(onComplete);
         done();
     }
     onComplete = nullptr;

@@ -1,11 +1,11 @@
 #pragma once
 // Walks a leader to a target over the navigation mesh and reports arrival once. The ant's transform
 // follows the agent's planned position through smoothing; the agent never moves it directly.
-#include <functional>
 
 #include <glm/glm.hpp>
 
 #include "ants/nav_target_type.h"
+#include "platform/core/inline_function.h"
 #include "platform/core/object.h"
 
 class Animator;
@@ -14,9 +14,12 @@ class Rigidbody;
 
 class NavHelper : public Behaviour {
 public:
+    // Kept in place: setting a walk every step allocates nothing.
+    using ArrivalCallback = InlineFunction<void(), 128>;
+
     Ref<NavMeshAgent> navMeshAgent;
     Ref<Transform> target;                 // none when idle
-    std::function<void()> onComplete;      // run once on arrival
+    ArrivalCallback onComplete;            // run once on arrival
     glm::vec3 velocity{0.f};
     float distanceStop = 1.f;              // at a sugar cube
     float distanceStopNest = 2.f;          // at anything else
@@ -32,7 +35,7 @@ public:
     void FixedUpdate() override;
 
     // Starts or redirects a walk; a callback still pending is dropped without running.
-    void SetTarget(Transform* t, NavTargetType targetType, std::function<void()> callback = {});
+    void SetTarget(Transform* t, NavTargetType targetType, ArrivalCallback callback = {});
     // Ends the walk without arrival; a pending callback stays stored but does not run.
     void Stop();
     void StopAnim();

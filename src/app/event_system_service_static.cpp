@@ -48,7 +48,7 @@ void EventSystemServiceStatic::RemoveBatch(const std::string& eventName, const E
     cDelegate = nullptr;
 }
 
-bool EventSystemServiceStatic::DispatchBoxed(const std::string& eventName, const std::vector<std::any>& args) {
+bool EventSystemServiceStatic::DispatchBoxed(const std::string& eventName, const std::any* args, size_t count) {
     auto& dict = eventBatchStaticDict();
     auto it = dict.find(eventName);
     if (it == dict.end()) return true;
@@ -64,7 +64,7 @@ bool EventSystemServiceStatic::DispatchBoxed(const std::string& eventName, const
         }
         auto handler = b._delegate;  // keeps the handler alive if the list changes during the call
         std::string why;
-        if (!(*handler)(args, why)) {
+        if (!(*handler)(args, count, why)) {
             Log::Error("[{}] {}: {}", LogTag, eventName, why);
             return false;
         }

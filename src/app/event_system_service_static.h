@@ -4,6 +4,8 @@
 //   EventSystemServiceStatic::AddListener(this, GameConstant::BatchEventName::OnAddSugar, &ScoreBoard::OnAddSugar);
 //   EventSystemServiceStatic::DispatchAll(GameConstant::BatchEventName::OnAddSugar, team, total);
 #include <any>
+#include <array>
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -55,7 +57,8 @@ struct EventBatchStatic {
     std::weak_ptr<char> life;  // empty for receivers that are not engine objects
     bool hasLife = false;
     // Calls the handler; false (with the reason) when the arguments do not fit its parameters.
-    std::shared_ptr<std::function<bool(const std::vector<std::any>&, std::string&)>> _delegate;
+    using Handler = std::function<bool(const std::any* args, size_t count, std::string& why)>;
+    std::shared_ptr<Handler> _delegate;
 
     bool SameHandler(const EventBatchStatic& o) const {
         return receiver == o.receiver && fnType == o.fnType && std::memcmp(fnBytes, o.fnBytes, sizeof fnBytes) == 0;
@@ -80,12 +83,14 @@ public:
     // (the error is logged and the remaining handlers are not called).
     template <class... A>
     static bool DispatchAll(const std::string& eventName, A&&... args) {
-        std::vector<std::any> boxed;
-        boxed.reserve(sizeof...(A));
-        (boxed.push_back(bus_detail::Box(std::forward<A>(args))), ...);
-        return DispatchBoxed(eventName, boxed);
+        // Boxed on the stack: a pointer or a number fits inside std::any, so a dispatch allocates nothing.
+        std::array<std::any, sizeof...(A)> boxed{bus_detail::Box(std::forward<A>(args))...};
+        return DispatchBoxed(eventName, boxed.data(), boxed.size());
     }
-    static bool DispatchBoxed(const std::string& eventName, const std::vector<std::any>& args);
+    static bool DispatchBoxed(const std::string& eventName, const std::vector<std::any>& args) {
+        return DispatchBoxed(eventName, args.data(), args.size());
+    }
+    static bool DispatchBoxed(const std::string& eventName, const std::any* args, size_t count);
 
     // Number of registrations for a name, or -1 when the name has no list.
     static int Count(const std::string& eventName);
@@ -111,18 +116,18 @@ private:
             b.life = receiver->lifeToken().weak();
             b.hasLife = true;
         }
-        b._delegate = std::make_shared<std::function<bool(const std::vector<std::any>&, std::string&)>>(
-            [receiver, fn](const std::vector<std::any>& args, std::string& why) {
-                return Invoke(receiver, fn, args, why, std::index_sequence_for<P...>{});
+        b._delegate = std::make_shared<EventBatchStatic::Handler>(
+            [receiver, fn](const std::any* args, size_t count, std::string& why) {
+                return Invoke(receiver, fn, args, count, why, std::index_sequence_for<P...>{});
             });
         return b;
     }
 
     template <class C, class R, class... P, size_t... I>
-    static bool Invoke(C* receiver, R (C::*fn)(P...), const std::vector<std::any>& args, std::string& why,
-                       std::index_sequence<I...>) {
-        if (args.size() != sizeof...(P)) {
-            why = fmt::format("handler takes {} arguments, dispatch gave {}", sizeof...(P), args.size());
+    static bool Invoke(C* receiver, R (C::*fn)(P...), [[maybe_unused]] const std::any* args, size_t count,
+                       std::string& why, std::index_sequence<I...>) {
+        if (count != sizeof...(P)) {
+            why = fmt::format("handler takes {} arguments, dispatch gave {}", sizeof...(P), count);
             return false;
         }
         std::tuple<std::remove_cvref_t<P>*...> ptrs{};

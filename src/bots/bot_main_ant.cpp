@@ -33,7 +33,7 @@ void BotMainAnt::SetState(State s) {
     timeInCurrentState = 0;
 }
 
-void BotMainAnt::MoveTo(Transform* target, NavTargetType type, std::function<void()> callback) {
+void BotMainAnt::MoveTo(Transform* target, NavTargetType type, NavHelper::ArrivalCallback callback) {
     NavHelper* nav = navHelper.get();
     if (!nav) return;
     // Any other walk drops the walk home and its arrival callback, which alone would clear the flag.
@@ -46,12 +46,12 @@ void BotMainAnt::StopWalk() {
     isComeBackNest = false;
 }
 
-void BotMainAnt::MoveToNest(std::function<void()> callback) {
+void BotMainAnt::MoveToNest(NestCallback callback) {
     Nest* nest = team ? team->nest.get() : nullptr;
     if (!nest) return;
     isComeBackNest = true;
     Ref<BotMainAnt> self(this);
-    MoveTo(&nest->transform(), NavTargetType::NEST, [self, callback = std::move(callback)] {
+    MoveTo(&nest->transform(), NavTargetType::NEST, [self, callback = std::move(callback)]() mutable {
         BotMainAnt* bot = self.get();
         if (!bot) return;
         bot->isComeBackNest = false;

@@ -2,11 +2,11 @@
 // A bot team's leader: picks cubes, walks to them and home through its navigation helper, goes home
 // on its own after carrying for timeToBack seconds, and re-targets a walk to a cube that drags on.
 // The strategies decide between these moves in their physics-step update.
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "ants/main_ant.h"
+#include "ants/nav_helper.h"
 #include "ants/nav_target_type.h"
 #include "bots/state.h"
 #include "content/bot_ant_type.h"
@@ -15,6 +15,9 @@ class Sugar;
 
 class BotMainAnt : public MainAnt {
 public:
+    // What runs after a walk home; kept in place like the walk's own callback.
+    using NestCallback = InlineFunction<void(), 64>;
+
     float timeToBack = 0;                  // template data; 0 sends it home on its first carrying step
     BotAntType botType = BotAntType::NONE; // set by the level set-up
     Ref<Sugar> currentMoveToSugar;
@@ -31,7 +34,7 @@ public:
 
     virtual void SetState(State s);
     // Walks home as a NEST target; callback (may be empty) runs on arrival after the flag clears.
-    virtual void MoveToNest(std::function<void()> callback = {});
+    virtual void MoveToNest(NestCallback callback = {});
     // The physics step every strategy shares: state time and the timed return, the strategy's
     // rule before the states, then the rule of the current state.
     void FixedUpdate() final;
@@ -43,7 +46,7 @@ public:
 
     Sugar* FindRandomSugar();
     Sugar* FindNearSugar() const;
-    void MoveTo(Transform* target, NavTargetType type, std::function<void()> callback = {});
+    void MoveTo(Transform* target, NavTargetType type, NavHelper::ArrivalCallback callback = {});
     // The helper's Stop; a walk home ends with it, so the leader is no longer heading home.
     void StopWalk();
 

@@ -25,7 +25,7 @@ Team* HarasherAntMain::FindWeakTeam() const {
     return nullptr;
 }
 
-void HarasherAntMain::MoveToNest(std::function<void()> callback) {
+void HarasherAntMain::MoveToNest(NestCallback callback) {
     BotMainAnt::MoveToNest(std::move(callback));
     attackTeam = nullptr;
 }

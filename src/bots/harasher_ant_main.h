@@ -11,7 +11,7 @@ public:
     // carries sugar and has fewer followers than this one.
     Team* FindWeakTeam() const;
     // The shared walk home; the victim is forgotten.
-    void MoveToNest(std::function<void()> callback = {}) override;
+    void MoveToNest(NestCallback callback = {}) override;
 
 protected:
     bool UsesSharedTimers() const override { return false; }

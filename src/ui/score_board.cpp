@@ -66,8 +66,14 @@ void ScoreBoard::OnAddSugar(Team& f, int score) {
     ordered_.clear();
     for (const auto& r : _scoreItems)
         if (ScoreItem* item = r.get()) ordered_.push_back(item);
-    std::stable_sort(ordered_.begin(), ordered_.end(),
-                     [](const ScoreItem* a, const ScoreItem* b) { return a->score > b->score; });
+    // Best first, ties in team order. An insertion sort over the kept list: a dozen rows, nearly in order
+    // already, and unlike std::stable_sort it needs no scratch buffer from the heap.
+    for (size_t i = 1; i < ordered_.size(); ++i) {
+        ScoreItem* item = ordered_[i];
+        size_t j = i;
+        for (; j > 0 && ordered_[j - 1]->score < item->score; --j) ordered_[j] = ordered_[j - 1];
+        ordered_[j] = item;
+    }
 
     top = completedTop;
     int c = static_cast<int>(completedTop.size());

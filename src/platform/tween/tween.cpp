@@ -18,6 +18,10 @@ struct TweenData {
     Kind kind = Kind::Value;
     Tween::Vec4Getter getter;
     Tween::Vec4Setter setter;
+    // A one-number tween keeps its own getter and setter (x of the vectors), unwrapped.
+    std::function<float()> floatGetter;
+    std::function<void(float)> floatSetter;
+    bool scalar = false;
     glm::vec4 from{0}, to{0}, endValue{0};
     bool started = false, relative = false, isFrom = false;
     float duration = 0, delay = 0, elapsed = 0, arc = 0;
@@ -71,6 +75,8 @@ public:
         auto onKill = std::move(d.onKill);
         d.getter = nullptr;
         d.setter = nullptr;
+        d.floatGetter = nullptr;
+        d.floatSetter = nullptr;
         d.onComplete = nullptr;
         d.onUpdate = nullptr;
         freeList.push_back(i);
@@ -82,20 +88,27 @@ public:
     void Begin(TweenData& d) {
         d.started = true;
         if (d.kind == Kind::Delay) return;
-        d.from = d.getter ? d.getter() : glm::vec4(0);
+        if (d.scalar) d.from = glm::vec4(d.floatGetter ? d.floatGetter() : 0.f, 0, 0, 0);
+        else d.from = d.getter ? d.getter() : glm::vec4(0);
         if (d.relative) d.to = d.from + d.to;
         if (d.isFrom) std::swap(d.from, d.to);
         if (d.kind == Kind::Punch) d.endValue = d.from;
         else d.endValue = d.to;
     }
 
+    static bool HasSetter(const TweenData& d) { return d.scalar || d.setter; }
+    static void Set(TweenData& d, const glm::vec4& v) {
+        if (!d.scalar) d.setter(v);
+        else if (d.floatSetter) d.floatSetter(v.x);
+    }
+
     void Apply(TweenData& d, float t, bool backward) {
-        if (d.kind == Kind::Delay || !d.setter) return;
+        if (d.kind == Kind::Delay || !HasSetter(d)) return;
         Ease e = d.ease == Ease::Unset ? Tween::defaultEase : d.ease;
         if (d.kind == Kind::Punch) {
             float decay = 1.f - t;
             float osc = std::sin(t * kPi * 2.f * 5.f);
-            d.setter(d.from + d.to * (osc * decay));
+            Set(d, d.from + d.to * (osc * decay));
             return;
         }
         float k = backward ? Evaluate(e, 1.f - t) : Evaluate(e, t);
@@ -104,14 +117,14 @@ public:
             float s = backward ? 1.f - t : t;
             v.y += d.arc * 4.f * s * (1.f - s);
         }
-        d.setter(v);
+        Set(d, v);
     }
 
     void ApplyEnd(TweenData& d) {
         if (!d.started) Begin(d);
-        if (d.kind == Kind::Delay || !d.setter) return;
+        if (d.kind == Kind::Delay || !HasSetter(d)) return;
         bool endsBackward = d.loopType == LoopType::Yoyo && d.loops > 0 && d.loops % 2 == 0;
-        if (d.kind == Kind::Punch) d.setter(d.endValue);
+        if (d.kind == Kind::Punch) Set(d, d.endValue);
         else Apply(d, 1.f, endsBackward);
     }
 
@@ -354,9 +367,13 @@ TweenHandle To(Vec4Getter g, Vec4Setter s, glm::vec4 to, float duration, const v
 
 TweenHandle Float(std::function<float()> getter, std::function<void(float)> setter, float to, float duration,
                   const void* target, std::weak_ptr<char> life) {
-    return To([g = std::move(getter)] { return glm::vec4(g ? g() : 0.f, 0, 0, 0); },
-              [s = std::move(setter)](const glm::vec4& v) { if (s) s(v.x); }, glm::vec4(to, 0, 0, 0), duration, target,
-              std::move(life));
+    bool hasLife = !life.expired();
+    TweenHandle h = Make(Kind::Value, nullptr, nullptr, glm::vec4(to, 0, 0, 0), duration, target, std::move(life), hasLife);
+    TweenData* d = Data(h.index(), h.generation());
+    d->scalar = true;
+    d->floatGetter = std::move(getter);
+    d->floatSetter = std::move(setter);
+    return h;
 }
 
 TweenHandle Virtual(float from, float to, float duration, std::function<void(float)> onValue) {
