@@ -81,6 +81,7 @@ void PlayCrowdedMatch(benchmark::State& state, int followers) {
         state.ResumeTiming();
         double seconds = std::getenv("SC_BENCH_GAME_SECONDS") ? std::atof(std::getenv("SC_BENCH_GAME_SECONDS")) : kGameSeconds;
         int frames = static_cast<int>(seconds / MatchRunner::kFrame);
+        frameMs.reserve(frameMs.size() + static_cast<size_t>(frames));  // the timing itself allocates nothing
         long long allocsBefore = 0;
         for (int i = 0; i < frames; ++i) {
             if (i == kWarmUpFrames) {

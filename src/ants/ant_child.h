@@ -1,10 +1,9 @@
 #pragma once
 // A follower: walks after one of its leader's formation slots; a stray one has no team yet.
-#include <functional>
-
 #include <glm/glm.hpp>
 
 #include "ants/ant.h"
+#include "platform/core/inline_function.h"
 
 class NavMeshAgent;
 
@@ -14,7 +13,7 @@ public:
     Ref<Transform> target;        // the formation slot followed; none for a stray ant
     Ref<GameObject> arrow;        // marker over a stray ant
     float changeTime = 0;         // countdown to the next slot change
-    std::function<void(AntChild&)> onAddToTeam;
+    InlineFunction<void(AntChild&), 32> onAddToTeam;  // a stray's one listener, kept in place
     glm::vec3 velocity{0.f};      // position smoothing state
 
     static constexpr float kStandDistance = 0.2f;

@@ -285,6 +285,13 @@ void GameController::PrewarmHatching(int followers, int skinsPerTeam, int stackR
                 if (Transform* models = ant->modelHolder.get()) models->ReserveChildren(kModelRoom);
             }
         });
+    // The strays on the map join a team in play, and carry from then on.
+    if (LostAntController* lost = LostAntController::Instance())
+        for (const auto& ref : lost->strays())
+            if (AntChild* ant = ref.get()) {
+                ant->ReserveStack(stackRoom);
+                if (Transform* models = ant->modelHolder.get()) models->ReserveChildren(kModelRoom);
+            }
     auto controller = AntModels::AntAnimController();
     for (const auto& team : teams) {
         // Any team may end up with all of them: room in its lists, and stack room for its ants.
@@ -295,7 +302,10 @@ void GameController::PrewarmHatching(int followers, int skinsPerTeam, int stackR
                 holder->ReserveChildren(static_cast<size_t>(holder->childCount()) + static_cast<size_t>(std::max(followers, 0)));
             leader->ReserveStack(stackRoom);
             for (const auto& ref : leader->GetListAnts())
-                if (Ant* ant = ref.get()) ant->ReserveStack(stackRoom);
+                if (Ant* ant = ref.get()) {
+                    ant->ReserveStack(stackRoom);
+                    if (Transform* models = ant->modelHolder.get()) models->ReserveChildren(kModelRoom);
+                }
         }
         if (team->skinData)
             pool.Prewarm(AntModels::SkinTemplate(*team->skinData), skinsPerTeam, [&controller](GameObject& go) {

@@ -29,8 +29,8 @@ void LostAntController::CreatAntChild() {
 
 void LostAntController::OnAntChildAddToTeam(AntChild& antChild) {
     std::erase_if(ants, [&](const Ref<AntChild>& r) { return r.get() == &antChild; });
-    Ref<LostAntController> self(this);
-    Tween::DelayedCall(static_cast<float>(delayCreateChild), [self] {
-        if (LostAntController* c = self.get()) c->CreatAntChild();
-    }, /*ignoreTimeScale=*/true);
+    // The wait belongs to the controller and is dropped with it, so the call holds a plain `this`, which
+    // std::function keeps without allocating.
+    Tween::DelayedCall(static_cast<float>(delayCreateChild), [this] { CreatAntChild(); }, /*ignoreTimeScale=*/true,
+                       this, lifeToken().weak());
 }

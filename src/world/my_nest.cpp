@@ -37,9 +37,12 @@ void MyNest::OnUpgrade() {
     }
     Transform& t = transform();
     Tween::KillTarget(&t, false);
-    Ref<MyNest> self(this);
-    Tween::Scale(t, currentScale + kBounceScale, kBounceSeconds).OnComplete([self] {
-        if (MyNest* nest = self.get()) Tween::Scale(nest->transform(), nest->currentScale, kBounceSeconds);
+    // Only the next upgrade changes the scale, and it kills this bounce first: the settle can take the
+    // scale now. The tween ends unfinished with the nest's transform, so the plain pointer is never stale.
+    Transform* bounced = &t;
+    const float settle = currentScale;
+    Tween::Scale(t, currentScale + kBounceScale, kBounceSeconds).OnComplete([bounced, settle] {
+        Tween::Scale(*bounced, settle, kBounceSeconds);
     });
     PlayWinAnimEffect();
     if (levelText) levelText->Format("LV.{0}", level);

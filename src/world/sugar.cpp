@@ -1,5 +1,6 @@
 #include "world/sugar.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/engine.h"
@@ -51,8 +52,11 @@ Sugar::~Sugar() { Unlist(); }
 
 void Sugar::OnEnable() {
     if (listed_ < 0) {
-        listed_ = static_cast<int>(Registry().size());
-        Registry().push_back(this);
+        std::vector<Sugar*>& r = Registry();
+        // Cubes come and go by the hundred: grow the list in large steps, not one doubling at a time.
+        if (r.size() == r.capacity()) r.reserve(std::max<size_t>(1024, 2 * r.capacity()));
+        listed_ = static_cast<int>(r.size());
+        r.push_back(this);
     }
     // Readiness comes once per object; a wait cut short by deactivation resumes at the next enable.
     if (isReady || readyPending_) return;

@@ -39,6 +39,8 @@ public:
 
     // The cubes enabled in the scene, whatever their state; the order is stable but not creation order.
     static const std::vector<Sugar*>& Enabled() { return Registry(); }
+    // Room in that list for `cubes` enabled at once.
+    static void ReserveEnabled(size_t cubes) { Registry().reserve(cubes); }
 
 private:
     Coroutine BecomeReady();

@@ -35,6 +35,9 @@ void SugarGenerator::ReserveBackups() {
     // the map's pool (stand-in keys, never read), so that the passes in play insert without allocating.
     size_t room = sugars.size() > dictBackUpSugar.size() ? sugars.size() - dictBackUpSugar.size() : 0;
     dictBackUpSugar.reserve(sugars.size());
+    // Every cube on the map, field cubes and their replacements, may be waiting hidden at once.
+    _hidingSugars.reserve(2 * sugars.size());
+    Sugar::ReserveEnabled(2 * sugars.size() + Sugar::Enabled().size());
     std::vector<char> standIns(room);
     for (char& c : standIns) dictBackUpSugar.emplace(reinterpret_cast<const Sugar*>(&c), Ref<Sugar>());
     for (char& c : standIns) dictBackUpSugar.erase(reinterpret_cast<const Sugar*>(&c));

@@ -78,7 +78,12 @@ void Engine::ResetAll() {
     for (auto* reset : hooks) reset();
 }
 
-Engine::Engine() = default;
+Engine::Engine() {
+    // The queue and the batch swap every frame that destroys: both start with room for a busy frame.
+    constexpr size_t kDestroyRoom = 256;
+    destroyQueue_.reserve(kDestroyRoom);
+    destroyBatch_.reserve(kDestroyRoom);
+}
 
 void Engine::AddSystem(std::type_index type, int rank, std::unique_ptr<EngineSystem> system) {
     auto at = std::upper_bound(systems_.begin(), systems_.end(), rank,

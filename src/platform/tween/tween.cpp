@@ -448,7 +448,13 @@ TweenHandle PunchScale(Transform& t, const glm::vec3& punch, float duration) {
 }
 
 TweenHandle DelayedCall(float delay, std::function<void()> callback, bool ignoreTimeScale) {
-    TweenHandle h = Make(Kind::Delay, nullptr, nullptr, glm::vec4(0), 0.f, nullptr, {}, false);
+    return DelayedCall(delay, std::move(callback), ignoreTimeScale, nullptr, {});
+}
+
+TweenHandle DelayedCall(float delay, std::function<void()> callback, bool ignoreTimeScale, const void* target,
+                        std::weak_ptr<char> life) {
+    bool hasLife = !life.expired();
+    TweenHandle h = Make(Kind::Delay, nullptr, nullptr, glm::vec4(0), 0.f, target, std::move(life), hasLife);
     h.SetDelay(delay).SetUpdate(ignoreTimeScale).OnComplete(std::move(callback));
     return h;
 }

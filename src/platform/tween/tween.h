@@ -87,6 +87,10 @@ TweenHandle Jump(Transform& t, const glm::vec3& to, float jumpPower, float durat
 TweenHandle PunchScale(Transform& t, const glm::vec3& punch, float duration);
 
 TweenHandle DelayedCall(float delay, std::function<void()> callback, bool ignoreTimeScale = false);
+// The same, belonging to an object: killed with KillTarget(target), and dropped without a call once `life`'s
+// object is destroyed, so the callback may hold the object by plain pointer.
+TweenHandle DelayedCall(float delay, std::function<void()> callback, bool ignoreTimeScale, const void* target,
+                        std::weak_ptr<char> life);
 
 // Kills every tween on a target; returns how many.
 int KillTarget(const void* target, bool complete = false);

@@ -220,6 +220,41 @@ TEST(Tween, DelayedCallsInRealTimeRunWhilePausedScaledOnesWait) {
     EXPECT_EQ(scaled, 1);
 }
 
+TEST(Tween, AnObjectsDelayedCallIsDroppedWithItAndKilledByItsTarget) {
+    TestWorld world;
+    auto& kept = Engine::Get().CreateObject("kept");
+    auto& gone = Engine::Get().CreateObject("gone");
+    auto& killed = Engine::Get().CreateObject("killed");
+    std::vector<std::string> calls;
+    for (GameObject* go : {&kept, &gone, &killed})
+        Tween::DelayedCall(0.5f, [&calls, go] { calls.push_back(go->name); }, false, go, go->lifeToken().weak());
+    world.Step();
+    Engine::Get().Destroy(gone);
+    EXPECT_EQ(Tween::KillTarget(&killed), 1);
+    world.Advance(1);
+    EXPECT_EQ(calls, std::vector<std::string>{"kept"});
+    EXPECT_EQ(Tween::ActiveCount(), 0);
+}
+
+TEST(Tween, FloatTweensReadTheirStartAndWriteEveryStepToTheEnd) {
+    TestWorld world;
+    float value = 2.f;
+    std::vector<float> seen;
+    Tween::Float([&] { return value; }, [&](float v) { value = v; seen.push_back(v); }, 6.f, 0.5f)
+        .SetEase(Ease::Linear)
+        .SetLoops(2, LoopType::Yoyo);
+    value = 4.f;  // read when the tween starts, on the next step
+    world.Advance(0.25);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_GT(seen.front(), 4.f);
+    EXPECT_LT(seen.front(), 4.2f);
+    world.Advance(0.25);
+    EXPECT_NEAR(value, 6.f, 0.15f);  // at the far end after the first loop
+    world.Advance(1);
+    EXPECT_FLOAT_EQ(value, 4.f);  // a yoyo of two loops ends where it started
+    EXPECT_EQ(Tween::ActiveCount(), 0);
+}
+
 TEST(Tween, EndsQuietlyWhenItsTargetIsDestroyed) {
     TestWorld world;
     auto& go = Engine::Get().CreateObject("t");
