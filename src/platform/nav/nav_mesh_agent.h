@@ -95,6 +95,10 @@ private:
     bool hasPath_ = false;
     bool pathPending_ = false;
     bool pathEndKnown_ = false;      // the corners reach the path's end
+    // The turn toward the last velocity seen, kept while the velocity stays the same.
+    float faceVx_ = 0.f, faceVz_ = 0.f;
+    glm::quat face_{1.f, 0.f, 0.f, 0.f};
+    bool faceKnown_ = false;
     glm::vec3 lastWritten_{0.f};     // transform position written by the crowd, to notice outside moves
     bool wroteTransform_ = false;
     // Parameters last handed to the crowd.

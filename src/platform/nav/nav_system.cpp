@@ -65,6 +65,7 @@ void NavSystem::SetNavMesh(std::shared_ptr<NavMeshData> data) {
     }
     impl_->Free();
     capacity_ = 0;
+    joined_ = 0;
     mesh_ = std::move(data);
     if (!mesh_) return;
     impl_->query = dtAllocNavMeshQuery();
@@ -93,7 +94,73 @@ void NavSystem::CreateCrowd(int capacity) {
     }
     capacity_ = capacity;
     maxRadius_ = maxRadius;
-    dtObstacleAvoidanceParams p = *impl_->crowd->getObstacleAvoidanceParams(0);
+    SetAvoidance(*impl_->crowd, settings);
+    joined_ = 0;
+    for (NavMeshAgent* a : agents_) {
+        a->crowdIndex_ = -1;
+        a->lastPlaceAttempt_ = -1e9f;
+        JoinCrowd(*a);
+    }
+}
+
+// A crowd twice as large takes every agent over as it stands - its place, path, target, velocity and
+// neighbours, at the same index - so growing is not seen in the walk. Only the searches waiting in the
+// old crowd's path queue are asked again, and the wall segments around each agent gathered anew.
+bool NavSystem::GrowCrowd(int capacity) {
+    dtCrowd* grown = dtAllocCrowd();
+    float maxRadius = maxRadius_;
+    for (const NavMeshAgent* a : agents_) maxRadius = std::max(maxRadius, a->radius);
+    if (!grown || !grown->init(capacity, maxRadius, mesh_->navMesh())) {
+        Log::Error("navigation crowd of {} agents could not be created", capacity);
+        if (grown) dtFreeCrowd(grown);
+        return false;
+    }
+    SetAvoidance(*grown, settings);
+    dtCrowd* old = impl_->crowd;
+    for (int i = 0; i < old->getAgentCount(); ++i) {
+        const dtCrowdAgent* from = old->getAgent(i);
+        if (!from->active) continue;
+        dtCrowdAgent* to = grown->getEditableAgent(i);
+        to->active = true;
+        to->state = from->state == DT_CROWDAGENT_STATE_OFFMESH ? static_cast<unsigned char>(DT_CROWDAGENT_STATE_WALKING)
+                                                               : from->state;
+        to->partial = from->partial;
+        to->corridor.reset(from->corridor.getFirstPoly(), from->corridor.getPos());
+        if (from->corridor.getPathCount() > 0)
+            to->corridor.setCorridor(from->corridor.getTarget(), from->corridor.getPath(), from->corridor.getPathCount());
+        to->boundary.reset();
+        to->topologyOptTime = from->topologyOptTime;
+        std::copy(std::begin(from->neis), std::end(from->neis), std::begin(to->neis));
+        to->nneis = from->nneis;
+        to->desiredSpeed = from->desiredSpeed;
+        dtVcopy(to->npos, from->npos);
+        dtVcopy(to->disp, from->disp);
+        dtVcopy(to->dvel, from->dvel);
+        dtVcopy(to->nvel, from->nvel);
+        dtVcopy(to->vel, from->vel);
+        to->params = from->params;
+        std::copy(std::begin(from->cornerVerts), std::end(from->cornerVerts), std::begin(to->cornerVerts));
+        std::copy(std::begin(from->cornerFlags), std::end(from->cornerFlags), std::begin(to->cornerFlags));
+        std::copy(std::begin(from->cornerPolys), std::end(from->cornerPolys), std::begin(to->cornerPolys));
+        to->ncorners = from->ncorners;
+        const bool queued = from->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
+                            from->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
+        to->targetState = queued ? static_cast<unsigned char>(DT_CROWDAGENT_TARGET_REQUESTING) : from->targetState;
+        to->targetRef = from->targetRef;
+        dtVcopy(to->targetPos, from->targetPos);
+        to->targetPathqRef = DT_PATHQ_INVALID;
+        to->targetReplan = from->targetReplan;
+        to->targetReplanTime = from->targetReplanTime;
+    }
+    dtFreeCrowd(old);
+    impl_->crowd = grown;
+    capacity_ = capacity;
+    maxRadius_ = maxRadius;
+    return true;
+}
+
+void NavSystem::SetAvoidance(dtCrowd& crowd, const NavCrowdSettings& settings) {
+    dtObstacleAvoidanceParams p = *crowd.getObstacleAvoidanceParams(0);
     for (int i = 0; i < 3; ++i) {
         p.velBias = 0.5f;
         p.horizTime = settings.avoidanceHorizon;
@@ -104,12 +171,7 @@ void NavSystem::CreateCrowd(int capacity) {
         p.adaptiveDivs = kAvoidance[i][0];
         p.adaptiveRings = kAvoidance[i][1];
         p.adaptiveDepth = kAvoidance[i][2];
-        impl_->crowd->setObstacleAvoidanceParams(i, &p);
-    }
-    for (NavMeshAgent* a : agents_) {
-        a->crowdIndex_ = -1;
-        a->lastPlaceAttempt_ = -1e9f;
-        JoinCrowd(*a);
+        crowd.setObstacleAvoidanceParams(i, &p);
     }
 }
 
@@ -121,9 +183,23 @@ void NavSystem::Register(NavMeshAgent& a) {
     a.listIndex_ = static_cast<int>(agents_.size());
     agents_.push_back(&a);
     a.group_ = GroupFor(a);
-    ++groups_[static_cast<size_t>(a.group_)].members;
+    AddMember(a);
     a.lastPlaceAttempt_ = -1e9f;
     JoinCrowd(a);
+}
+
+bool NavSystem::Earlier(const NavMeshAgent* x, int listIndex) { return x->listIndex_ < listIndex; }
+
+void NavSystem::AddMember(NavMeshAgent& a) {
+    auto& list = groups_[static_cast<size_t>(a.group_)].members;
+    list.insert(std::lower_bound(list.begin(), list.end(), a.listIndex_, Earlier), &a);
+}
+
+void NavSystem::RemoveMember(NavMeshAgent& a) {
+    if (a.group_ < 0 || a.group_ >= static_cast<int>(groups_.size())) return;
+    auto& list = groups_[static_cast<size_t>(a.group_)].members;
+    auto it = std::lower_bound(list.begin(), list.end(), a.listIndex_, Earlier);
+    if (it != list.end() && *it == &a) list.erase(it);
 }
 
 int NavSystem::GroupFor(const NavMeshAgent& a) const {
@@ -136,21 +212,21 @@ int NavSystem::GroupFor(const NavMeshAgent& a) const {
     // The smallest group takes it (the first of equals), so the groups stay even as agents come and go.
     int best = lo;
     for (int g = lo + 1; g < hi; ++g)
-        if (groups_[static_cast<size_t>(g)].members < groups_[static_cast<size_t>(best)].members) best = g;
+        if (groups_[static_cast<size_t>(g)].members.size() < groups_[static_cast<size_t>(best)].members.size()) best = g;
     return best;
 }
 
 void NavSystem::Regroup(NavMeshAgent& a) {
     if (a.system_ != this) return;
-    if (a.group_ >= 0 && a.group_ < static_cast<int>(groups_.size())) --groups_[static_cast<size_t>(a.group_)].members;
+    RemoveMember(a);
     a.group_ = GroupFor(a);
-    ++groups_[static_cast<size_t>(a.group_)].members;
+    AddMember(a);
 }
 
 void NavSystem::Unregister(NavMeshAgent& a) {
     if (a.system_ != this) return;
     LeaveCrowd(a);
-    if (a.group_ >= 0 && a.group_ < static_cast<int>(groups_.size())) --groups_[static_cast<size_t>(a.group_)].members;
+    RemoveMember(a);
     // Keeps registration order, so the crowd's work is handed out the same way on every run.
     agents_.erase(agents_.begin() + a.listIndex_);
     for (size_t i = static_cast<size_t>(a.listIndex_); i < agents_.size(); ++i)
@@ -178,11 +254,11 @@ bool NavSystem::JoinCrowd(NavMeshAgent& a) {
     params.collisionQueryRange = a.radius * settings.collisionQueryRange;
     params.pathOptimizationRange = a.radius * settings.pathOptimizationRange;
     params.userData = &a;
+    // A quarter is kept free: the crowd grows while a level sets up its agents in bulk, seldom in play.
+    if (joined_ + 1 > capacity_ - capacity_ / 4) GrowCrowd(capacity_ * 2);
     const int idx = impl_->crowd->addAgent(at, &params);
-    if (idx < 0) {
-        CreateCrowd(capacity_ * 2);  // re-joins every registered agent, this one included
-        return a.crowdIndex_ >= 0;
-    }
+    if (idx < 0) return false;  // full, and it could not grow: tried again later
+    ++joined_;
     a.crowdIndex_ = idx;
     a.warnedOffMesh_ = false;
     a.sent_ = {};
@@ -203,7 +279,10 @@ bool NavSystem::JoinCrowd(NavMeshAgent& a) {
 }
 
 void NavSystem::LeaveCrowd(NavMeshAgent& a) {
-    if (a.crowdIndex_ >= 0 && impl_->crowd) impl_->crowd->removeAgent(a.crowdIndex_);
+    if (a.crowdIndex_ >= 0 && impl_->crowd) {
+        impl_->crowd->removeAgent(a.crowdIndex_);
+        --joined_;
+    }
     a.crowdIndex_ = -1;
     a.ClearPathState();
 }
@@ -403,7 +482,7 @@ void NavSystem::ResetGroups() {
     }
     for (NavMeshAgent* a : agents_) {
         a->group_ = GroupFor(*a);
-        ++groups_[static_cast<size_t>(a->group_)].members;
+        groups_[static_cast<size_t>(a->group_)].members.push_back(a);
     }
 }
 
@@ -428,8 +507,8 @@ void NavSystem::MarkReach(int group) {
         reachStamp_ = 1;
     }
     dtCrowd& crowd = *impl_->crowd;
-    for (const NavMeshAgent* a : agents_) {
-        if (a->group_ != group || a->crowdIndex_ < 0) continue;
+    for (const NavMeshAgent* a : groups_[static_cast<size_t>(group)].members) {
+        if (a->crowdIndex_ < 0) continue;
         const int c = ReachCell(crowd.getAgent(a->crowdIndex_)->npos);
         const int cx = c % reachW_, cz = c / reachW_;
         for (int z = std::max(0, cz - 1); z <= std::min(reachH_ - 1, cz + 1); ++z)
@@ -535,13 +614,17 @@ void NavSystem::RunOn(NavMeshAgent& a, float frameDt) {
     const float d = glm::distance(from, want);
     const float step = 1.5f * std::max(a.speed, Dist2D(a.velocity_.x, a.velocity_.z)) * frameDt;
     const glm::vec3 to = !a.wroteTransform_ || d <= step || d > kRunOnHop ? want : from + (want - from) * (step / d);
-    a.transform().SetPosition(to);
-    a.lastWritten_ = a.transform().position();
-    a.wroteTransform_ = true;
+    if (to != from || !a.wroteTransform_) {
+        a.transform().SetPosition(to);
+        a.lastWritten_ = a.transform().position();
+        a.wroteTransform_ = true;
+    }
     const dtCrowdAgent* ag = impl_->crowd->getAgent(a.crowdIndex_);
     if (a.updateRotation && ag->vel[0] * ag->vel[0] + ag->vel[2] * ag->vel[2] > 1e-4f) {
-        const glm::quat face = glm::angleAxis(std::atan2(ag->vel[0], ag->vel[2]), glm::vec3(0, 1, 0));
-        a.transform().SetRotation(Quat::RotateTowards(a.transform().rotation(), face, a.angularSpeed * frameDt));
+        // Once turned to face the walk, it stays so until the velocity changes.
+        const glm::quat& face = Facing(a, ag->vel[0], ag->vel[2]);
+        const glm::quat now = a.transform().rotation();
+        if (now != face) a.transform().SetRotation(Quat::RotateTowards(now, face, a.angularSpeed * frameDt));
     }
 }
 
@@ -570,10 +653,10 @@ void NavSystem::StepGroup(int group, float dt, int budget) {
     if (group >= 0) MarkReach(group);
     shared_.clear();
     sharedPolys_.clear();
-    for (size_t i = 0; i < agents_.size(); ++i) {
+    for (size_t i = 0; group >= 0 && i < agents_.size(); ++i) {
         NavMeshAgent& a = *agents_[i];
-        if (a.destroyed()) continue;
-        if (group >= 0 && a.group_ != group) {
+        if (a.destroyed() || a.group_ == group) continue;
+        {
             // Another group's agent: an obstacle where it has got to by now, left as it is by this update;
             // out of every moving agent's reach, not in the update at all.
             if (a.crowdIndex_ < 0) continue;
@@ -595,10 +678,14 @@ void NavSystem::StepGroup(int group, float dt, int budget) {
             dtVcopy(st.pos, ag->npos);
             dtVcopy(ag->npos, at);
             ag->state = DT_CROWDAGENT_STATE_INVALID;  // the crowd moves and plans only walking agents
-            continue;
         }
-        if (a.crowdIndex_ < 0) continue;
-        SyncParams(a, static_cast<int>(i));
+    }
+    // The moving agents in registration order (their searches share the budget and one another's paths).
+    const std::vector<NavMeshAgent*>& moving = group < 0 ? agents_ : groups_[static_cast<size_t>(group)].members;
+    for (size_t i = 0; i < moving.size(); ++i) {
+        NavMeshAgent& a = *moving[i];
+        if (a.destroyed() || a.crowdIndex_ < 0) continue;
+        SyncParams(a, a.listIndex_);
         FollowMovedTransform(a);
         ApplyDestination(a, budget);
     }
@@ -611,8 +698,9 @@ void NavSystem::StepGroup(int group, float dt, int budget) {
         dtVcopy(ag->npos, st.pos);
     }
     for (int index : outOfReach_) crowd.getEditableAgent(index)->active = true;
-    for (NavMeshAgent* a : agents_) {
-        if (a->crowdIndex_ < 0 || (group >= 0 && a->group_ != group)) continue;
+    for (size_t i = 0; i < moving.size(); ++i) {
+        NavMeshAgent* a = moving[i];
+        if (a->crowdIndex_ < 0) continue;
         ReadBack(*a, dt);
         ++stats_.agents;
         stats_.holding += a->holding_;
@@ -688,6 +776,16 @@ void NavSystem::ReadBack(NavMeshAgent& a, float dt) {
             a.transform().SetRotation(Quat::RotateTowards(a.transform().rotation(), want, a.angularSpeed * dt));
         }
     }
+}
+
+const glm::quat& NavSystem::Facing(NavMeshAgent& a, float vx, float vz) const {
+    if (!a.faceKnown_ || a.faceVx_ != vx || a.faceVz_ != vz) {
+        a.face_ = glm::angleAxis(std::atan2(vx, vz), glm::vec3(0, 1, 0));
+        a.faceVx_ = vx;
+        a.faceVz_ = vz;
+        a.faceKnown_ = true;
+    }
+    return a.face_;
 }
 
 // ---- calls from agents and game code

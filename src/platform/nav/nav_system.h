@@ -14,7 +14,7 @@ class dtNavMeshQuery;
 
 // Crowd tuning; read when a navmesh is installed (SetNavMesh again to apply changes).
 struct NavCrowdSettings {
-    int initialCapacity = 128;          // grows when more agents join
+    int initialCapacity = 128;          // doubles once three quarters are taken, every agent walking on as it was
     float collisionQueryRange = 2.5f;   // neighbours and walls gathered within this many radii
     float avoidanceQueryRange = 5.f;    // the same while avoiding: it needs to see others coming
     float pathOptimizationRange = 12.f; // shortcut raycasts reach this many radii ahead
@@ -125,6 +125,7 @@ public:
 private:
     struct Impl;
     void CreateCrowd(int capacity);
+    bool GrowCrowd(int capacity);
     bool JoinCrowd(NavMeshAgent& a);
     void LeaveCrowd(NavMeshAgent& a);
     void SyncParams(NavMeshAgent& a, int frameSlot);
@@ -141,6 +142,11 @@ private:
     void RunOn(NavMeshAgent& a, float frameDt);
     void StepGroup(int group, float dt, int planBudget);
     void ResetGroups();
+    static bool Earlier(const NavMeshAgent* x, int listIndex);
+    void AddMember(NavMeshAgent& a);
+    void RemoveMember(NavMeshAgent& a);
+    const glm::quat& Facing(NavMeshAgent& a, float vx, float vz) const;
+    static void SetAvoidance(dtCrowd& crowd, const NavCrowdSettings& settings);
     int GroupFor(const NavMeshAgent& a) const;
     void MarkReach(int group);  // the cells within reach of the group's agents
     int ReachCell(const float* pos) const;
@@ -152,13 +158,14 @@ private:
         float phase = 0.f;    // scaled seconds toward its next turn
         float elapsed = 0.f;  // scaled seconds since it last moved
         int steps = 0;        // its updates so far, to stagger the shortcut raycasts
-        int members = 0;
+        std::vector<NavMeshAgent*> members;  // in registration order, as the crowd's work is handed out
     };
 
     std::unique_ptr<Impl> impl_;
     std::shared_ptr<NavMeshData> mesh_;
     std::vector<NavMeshAgent*> agents_;  // enabled agents in registration order; each removes itself in OnDisable
     int capacity_ = 0;
+    int joined_ = 0;  // agents in the crowd
     std::vector<Group> groups_{Group{}};
     int groupsFor_ = 1;     // the updateGroups the groups were dealt for
     float intervalFor_ = 0.f;

@@ -252,6 +252,46 @@ TEST(NavAgent, TheCrowdGrowsPastItsFirstCapacity) {
     for (auto* a : agents) EXPECT_TRUE(a->hasPath() || a->pathPending());
 }
 
+// Agents joining a full crowd grow it while the others walk on: each keeps its place, its path and its
+// pace, with no new search and no stop.
+TEST(NavAgent, GrowingTheCrowdLeavesTheWalkersOnTheirWay) {
+    TestWorld world;
+    NavSystem& nav = NavSystem::Get();
+    nav.settings.initialCapacity = 16;
+    nav.SetNavMesh(Bake(SquareMap(10)));
+    std::vector<NavMeshAgent*> walkers;
+    for (int i = 0; i < 8; ++i) {
+        walkers.push_back(&SpawnAgent({-7.f + 2.f * static_cast<float>(i), 0, -8.f}));
+        walkers.back()->SetDestination({-7.f + 2.f * static_cast<float>(i), 0, 8.f});
+    }
+    world.Advance(0.5);
+    std::vector<glm::vec3> at;
+    std::vector<float> left;
+    for (auto* w : walkers) {
+        ASSERT_TRUE(w->hasPath());
+        at.push_back(w->nextPosition());
+        left.push_back(w->remainingDistance());
+    }
+    const int capacity = nav.crowdCapacity();
+    for (int i = 0; i < 40; ++i)
+        SpawnAgent({-8.f + 0.8f * static_cast<float>(i % 20), 0, 4.f + 1.2f * static_cast<float>(i / 20)});
+    ASSERT_GT(nav.crowdCapacity(), capacity);
+    EXPECT_EQ(nav.crowdAgentCount(), 48);
+    for (size_t i = 0; i < walkers.size(); ++i) {
+        EXPECT_TRUE(walkers[i]->hasPath()) << "walker " << i;
+        EXPECT_FALSE(walkers[i]->pathPending()) << "walker " << i;
+        EXPECT_EQ(walkers[i]->nextPosition(), at[i]) << "walker " << i;
+    }
+    world.Step();
+    EXPECT_EQ(nav.lastUpdate().fullPlans, 0);
+    for (size_t i = 0; i < walkers.size(); ++i) {
+        // Still at speed: a frame's walk, not a start from standing.
+        const float walked = left[i] - walkers[i]->remainingDistance();
+        EXPECT_GT(walked, 0.8f * walkers[i]->speed * world.frame) << "walker " << i;
+        EXPECT_LT(walked, 1.2f * walkers[i]->speed * world.frame) << "walker " << i;
+    }
+}
+
 TEST(NavAgent, UpdateRotationTurnsTowardTheWalkAtAngularSpeed) {
     WalledMap world;
     auto& a = SpawnAgent({-8, 0, 8});

@@ -100,6 +100,64 @@ TEST(NavCrowd, GroupsTakeTurnsAndEachAgentMovesOncePerInterval) {
     for (size_t i = 0; i < agents.size(); ++i) EXPECT_EQ(moves[i], 5) << "agent " << i;
 }
 
+// Agents moved between groups (by hint or relaxed mark), destroyed or added while the groups take turns:
+// each agent still moves once per interval, none twice, none left out.
+TEST(NavCrowd, GroupsFollowAgentsRegroupedRemovedAndAdded) {
+    TestWorld world;
+    NavSystem& nav = NavSystem::Get();
+    nav.settings.updateInterval = 4.f / 60.f;
+    nav.settings.updateGroups = 4;
+    nav.settings.relaxedInterval = 8.f / 60.f;
+    nav.settings.relaxedGroups = 2;
+    nav.SetNavMesh(Bake(SquareMap(12, {}, kR)));
+    std::vector<NavMeshAgent*> agents;
+    auto spawn = [&](int i) {
+        auto& a = SpawnAgent({-9.f + 0.9f * static_cast<float>(i % 20), 0, -8.f + 1.5f * static_cast<float>(i / 20)}, kR);
+        a.speed = 0.5f;
+        a.SetDestination(a.transform().position() + glm::vec3(0, 0, 10.f));
+        agents.push_back(&a);
+    };
+    for (int i = 0; i < 24; ++i) spawn(i);
+    for (int i = 0; i < 10; ++i) world.Step();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        for (size_t i = 0; i < agents.size(); ++i) {
+            if (i % 3 == static_cast<size_t>(round)) agents[i]->SetCrowdGroup(static_cast<int>(i) + round);
+            if (i % 5 == static_cast<size_t>(round)) agents[i]->SetRelaxed(!agents[i]->relaxed());
+        }
+        // One taken out at the front, one in the middle, two added at the end.
+        for (size_t victim : {size_t{0}, agents.size() / 2}) {
+            Engine::Get().Destroy(agents[victim]->gameObject());
+            agents.erase(agents.begin() + static_cast<std::ptrdiff_t>(victim));
+        }
+        world.Step();
+        spawn(30 + 2 * round);
+        spawn(31 + 2 * round);
+        for (int i = 0; i < 8; ++i) world.Step();
+        std::vector<int> moves(agents.size(), 0);
+        int simulated = 0;
+        for (int frame = 0; frame < 16; ++frame) {
+            std::vector<glm::vec3> before;
+            for (auto* a : agents) before.push_back(a->transform().position());
+            world.Step();
+            simulated += nav.lastUpdate().agents;
+            for (size_t i = 0; i < agents.size(); ++i) {
+                // Moved exactly when its own group did.
+                const bool moved = Flat(before[i], agents[i]->transform().position()) > 1e-6f;
+                EXPECT_EQ(moved, nav.sinceLastStep(*agents[i]) == 0.f) << "agent " << i << " frame " << frame;
+                moves[i] += moved;
+            }
+        }
+        int expected = 0;
+        for (size_t i = 0; i < agents.size(); ++i) {
+            const int want = agents[i]->relaxed() ? 2 : 4;
+            expected += want;
+            EXPECT_EQ(moves[i], want) << "agent " << i << (agents[i]->relaxed() ? " (relaxed)" : "");
+        }
+        EXPECT_EQ(simulated, expected);
+    }
+}
+
 // Relaxed agents move once per relaxed interval, in groups of their own, and still arrive; marked back,
 // they move at the full rate again. Without a relaxed interval the mark changes nothing.
 TEST(NavCrowd, RelaxedAgentsMoveOncePerRelaxedIntervalAndStillArrive) {
