@@ -1,4 +1,5 @@
-// Navigation: one crowd update of 400 followers chasing moving formation slots, and the bake of a large map.
+// Navigation: one crowd update of 400 followers chasing moving formation slots, agents rejoining a crowd of
+// a thousand, and the bake of a large map.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -164,6 +165,47 @@ BENCHMARK(BM_CrowdUpdate400Stock)
     ->MinTime(0.5)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
+
+// Agents leaving and joining a running crowd of N (as followers do when they change hands): once the
+// crowd has grown to fit, a join allocates nothing.
+void BM_CrowdRejoin(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    Engine::Reset();
+    Random::InitState(5);
+    NavSystem::Get().settings = NavCrowdSettings{};
+    NavSystem::Get().settings.updateInterval = 1.f / 12.f;
+    NavSystem::Get().settings.updateGroups = 5;
+    NavSystem::Get().SetNavMesh(Map40());
+    std::vector<NavMeshAgent*> agents;
+    for (int i = 0; i < n; ++i) {
+        auto& go = Engine::Get().CreateObject("walker");
+        go.transform().SetPosition({Random::Range(-18.f, 18.f), 0, Random::Range(-18.f, 18.f)});
+        auto& ag = go.AddComponent<NavMeshAgent>();
+        ag.radius = kRadius;
+        agents.push_back(&ag);
+    }
+    Engine::Get().FlushAwake();
+    for (auto* a : agents) a->SetDestination({Random::Range(-18.f, 18.f), 0, Random::Range(-18.f, 18.f)});
+    for (int i = 0; i < 30; ++i) {
+        Time::time += kDt;
+        NavSystem::Get().Step(kDt);
+    }
+    long long allocs = 0, joins = 0;
+    size_t next = 0;
+    for (auto _ : state) {
+        NavMeshAgent& a = *agents[next];
+        next = (next + 7) % agents.size();
+        const long long before = HeapAllocations();
+        a.SetEnabled(false);
+        a.SetEnabled(true);
+        allocs += HeapAllocations() - before;
+        ++joins;
+    }
+    if (HeapCountingEnabled() && joins) state.counters["allocs_per_join"] = static_cast<double>(allocs) / static_cast<double>(joins);
+    state.counters["capacity"] = NavSystem::Get().crowdCapacity();
+    Engine::Reset();
+}
+BENCHMARK(BM_CrowdRejoin)->Arg(1000);
 
 void BM_NavBake(benchmark::State& state) {
     NavBuildInput in;

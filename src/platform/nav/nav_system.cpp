@@ -94,6 +94,7 @@ void NavSystem::CreateCrowd(int capacity) {
     }
     capacity_ = capacity;
     maxRadius_ = maxRadius;
+    ReserveLists();
     SetAvoidance(*impl_->crowd, settings);
     joined_ = 0;
     for (NavMeshAgent* a : agents_) {
@@ -103,7 +104,7 @@ void NavSystem::CreateCrowd(int capacity) {
     }
 }
 
-// A crowd twice as large takes every agent over as it stands - its place, path, target, velocity and
+// A larger crowd takes every agent over as it stands - its place, path, target, velocity and
 // neighbours, at the same index - so growing is not seen in the walk. Only the searches waiting in the
 // old crowd's path queue are asked again, and the wall segments around each agent gathered anew.
 bool NavSystem::GrowCrowd(int capacity) {
@@ -156,7 +157,17 @@ bool NavSystem::GrowCrowd(int capacity) {
     impl_->crowd = grown;
     capacity_ = capacity;
     maxRadius_ = maxRadius;
+    ReserveLists();
     return true;
+}
+
+// Room for as many agents as the crowd holds, so that joining it allocates nothing.
+void NavSystem::ReserveLists() {
+    const size_t n = static_cast<size_t>(capacity_);
+    agents_.reserve(n);
+    for (Group& g : groups_) g.members.reserve(n);
+    standing_.reserve(n);
+    outOfReach_.reserve(n);
 }
 
 void NavSystem::SetAvoidance(dtCrowd& crowd, const NavCrowdSettings& settings) {
@@ -254,8 +265,8 @@ bool NavSystem::JoinCrowd(NavMeshAgent& a) {
     params.collisionQueryRange = a.radius * settings.collisionQueryRange;
     params.pathOptimizationRange = a.radius * settings.pathOptimizationRange;
     params.userData = &a;
-    // A quarter is kept free: the crowd grows while a level sets up its agents in bulk, seldom in play.
-    if (joined_ + 1 > capacity_ - capacity_ / 4) GrowCrowd(capacity_ * 2);
+    // Fourfold: a level placing its agents in bulk grows it while it sets up, and those joining in play fit.
+    if (joined_ >= capacity_) GrowCrowd(capacity_ * 4);
     const int idx = impl_->crowd->addAgent(at, &params);
     if (idx < 0) return false;  // full, and it could not grow: tried again later
     ++joined_;
@@ -468,6 +479,7 @@ void NavSystem::ResetGroups() {
     relaxedFor_ = kr;
     relaxedIntervalFor_ = settings.relaxedInterval;
     groups_.assign(static_cast<size_t>(k + kr), Group{});
+    ReserveLists();
     // Evenly apart: with frames of interval / k, group 0 moves on the next frame, group 1 on the one after.
     for (int g = 0; g < k; ++g) {
         Group& group = groups_[static_cast<size_t>(g)];
@@ -653,32 +665,32 @@ void NavSystem::StepGroup(int group, float dt, int budget) {
     if (group >= 0) MarkReach(group);
     shared_.clear();
     sharedPolys_.clear();
+    // Another group's agent: an obstacle where it has got to by now, left as it is by this update; out of
+    // every moving agent's reach, not in the update at all. (The crowd's agents lie in one array.)
+    dtCrowdAgent* const first = crowd.getEditableAgent(0);
+    if (group >= 0) {
+        ahead_.resize(groups_.size());
+        for (size_t g = 0; g < groups_.size(); ++g) ahead_[g] = std::min(groups_[g].elapsed, groups_[g].interval);
+    }
     for (size_t i = 0; group >= 0 && i < agents_.size(); ++i) {
-        NavMeshAgent& a = *agents_[i];
-        if (a.destroyed() || a.group_ == group) continue;
-        {
-            // Another group's agent: an obstacle where it has got to by now, left as it is by this update;
-            // out of every moving agent's reach, not in the update at all.
-            if (a.crowdIndex_ < 0) continue;
-            dtCrowdAgent* ag = crowd.getEditableAgent(a.crowdIndex_);
-            if (ag->state != DT_CROWDAGENT_STATE_WALKING) continue;
-            float at[3];
-            const Group& its = groups_[static_cast<size_t>(a.group_)];
-            const float t = std::min(its.elapsed, its.interval);
-            dtVmad(at, ag->npos, ag->vel, t);
-            // (One waiting for a path stays in, to collect it before the path queue lets it go.)
-            if (reach_[static_cast<size_t>(ReachCell(at))] != reachStamp_ &&
-                ag->targetState != DT_CROWDAGENT_TARGET_WAITING_FOR_PATH) {
-                ag->active = false;
-                outOfReach_.push_back(a.crowdIndex_);
-                continue;
-            }
-            Standing& st = standing_.emplace_back();
-            st.index = a.crowdIndex_;
-            dtVcopy(st.pos, ag->npos);
-            dtVcopy(ag->npos, at);
-            ag->state = DT_CROWDAGENT_STATE_INVALID;  // the crowd moves and plans only walking agents
+        const NavMeshAgent& a = *agents_[i];
+        if (a.group_ == group || a.crowdIndex_ < 0 || a.destroyed()) continue;
+        dtCrowdAgent* ag = first + a.crowdIndex_;
+        if (ag->state != DT_CROWDAGENT_STATE_WALKING) continue;
+        float at[3];
+        dtVmad(at, ag->npos, ag->vel, ahead_[static_cast<size_t>(a.group_)]);
+        // (One waiting for a path stays in, to collect it before the path queue lets it go.)
+        if (reach_[static_cast<size_t>(ReachCell(at))] != reachStamp_ &&
+            ag->targetState != DT_CROWDAGENT_TARGET_WAITING_FOR_PATH) {
+            ag->active = false;
+            outOfReach_.push_back(a.crowdIndex_);
+            continue;
         }
+        Standing& st = standing_.emplace_back();
+        st.index = a.crowdIndex_;
+        dtVcopy(st.pos, ag->npos);
+        dtVcopy(ag->npos, at);
+        ag->state = DT_CROWDAGENT_STATE_INVALID;  // the crowd moves and plans only walking agents
     }
     // The moving agents in registration order (their searches share the budget and one another's paths).
     const std::vector<NavMeshAgent*>& moving = group < 0 ? agents_ : groups_[static_cast<size_t>(group)].members;
@@ -693,11 +705,11 @@ void NavSystem::StepGroup(int group, float dt, int budget) {
     stats_.obstacles += static_cast<int>(standing_.size());
     stats_.outOfReach += static_cast<int>(outOfReach_.size());
     for (const Standing& st : standing_) {
-        dtCrowdAgent* ag = crowd.getEditableAgent(st.index);
+        dtCrowdAgent* ag = first + st.index;
         ag->state = DT_CROWDAGENT_STATE_WALKING;
         dtVcopy(ag->npos, st.pos);
     }
-    for (int index : outOfReach_) crowd.getEditableAgent(index)->active = true;
+    for (int index : outOfReach_) first[index].active = true;
     for (size_t i = 0; i < moving.size(); ++i) {
         NavMeshAgent* a = moving[i];
         if (a->crowdIndex_ < 0) continue;

@@ -14,7 +14,7 @@ class dtNavMeshQuery;
 
 // Crowd tuning; read when a navmesh is installed (SetNavMesh again to apply changes).
 struct NavCrowdSettings {
-    int initialCapacity = 128;          // doubles once three quarters are taken, every agent walking on as it was
+    int initialCapacity = 128;          // grows fourfold when full, every agent walking on as it was
     float collisionQueryRange = 2.5f;   // neighbours and walls gathered within this many radii
     float avoidanceQueryRange = 5.f;    // the same while avoiding: it needs to see others coming
     float pathOptimizationRange = 12.f; // shortcut raycasts reach this many radii ahead
@@ -125,6 +125,7 @@ public:
 private:
     struct Impl;
     void CreateCrowd(int capacity);
+    void ReserveLists();
     bool GrowCrowd(int capacity);
     bool JoinCrowd(NavMeshAgent& a);
     void LeaveCrowd(NavMeshAgent& a);
@@ -180,6 +181,7 @@ private:
     };
     std::vector<Standing> standing_;
     std::vector<int> outOfReach_;  // crowd indices switched off for one update
+    std::vector<float> ahead_;     // by group: how far on its agents stand, in seconds of their velocity
     // A coarse grid over the map, a cell as wide as an agent reaches: a group's update marks the cells
     // around its agents, and another group's agent outside them stays out of that update altogether.
     std::vector<uint32_t> reach_;
