@@ -28,21 +28,86 @@ bool ContactGrid::RangeOf(const glm::vec3& min, const glm::vec3& max, Range& r) 
     return r.x1 - r.x0 < largeSpan_ && r.z1 - r.z0 < largeSpan_;
 }
 
+void ContactGrid::TableGrow() {
+    std::vector<uint64_t> keys;
+    std::vector<int> cells;
+    keys.swap(slotKey_);
+    cells.swap(slotCell_);
+    const size_t n = cells.empty() ? 256 : cells.size() * 2;
+    slotKey_.assign(n, 0);
+    slotCell_.assign(n, -1);
+    tableUsed_ = 0;
+    for (size_t i = 0; i < cells.size(); ++i)
+        if (cells[i] >= 0) TableInsert(keys[i], cells[i]);
+}
+
+void ContactGrid::TableInsert(uint64_t key, int cell) {
+    if (2 * (tableUsed_ + 1) > slotCell_.size()) TableGrow();
+    const size_t mask = slotCell_.size() - 1;
+    size_t i = Home(key);
+    while (slotCell_[i] >= 0) i = (i + 1) & mask;
+    slotKey_[i] = key;
+    slotCell_[i] = cell;
+    ++tableUsed_;
+}
+
+void ContactGrid::TableErase(uint64_t key) {
+    if (slotCell_.empty()) return;
+    const size_t mask = slotCell_.size() - 1;
+    size_t i = Home(key);
+    while (slotCell_[i] >= 0 && slotKey_[i] != key) i = (i + 1) & mask;
+    if (slotCell_[i] < 0) return;
+    // Shift back every later entry of the run that may sit in the hole: its home is not in (hole, it].
+    size_t hole = i;
+    for (size_t j = (i + 1) & mask; slotCell_[j] >= 0; j = (j + 1) & mask) {
+        const size_t home = Home(slotKey_[j]);
+        const bool between = hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
+        if (between) continue;
+        slotKey_[hole] = slotKey_[j];
+        slotCell_[hole] = slotCell_[j];
+        hole = j;
+    }
+    slotCell_[hole] = -1;
+    --tableUsed_;
+}
+
+int ContactGrid::FindCellIndex(int x, int z) const {
+    if (slotCell_.empty()) return -1;
+    const uint64_t key = Key(x, z);
+    const size_t mask = slotCell_.size() - 1;
+    for (size_t i = Home(key); slotCell_[i] >= 0; i = (i + 1) & mask)
+        if (slotKey_[i] == key) return slotCell_[i];
+    return -1;
+}
+
 int ContactGrid::CellIndex(int x, int z) {
-    uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32) | static_cast<uint32_t>(z);
-    auto [it, added] = cellIndex_.try_emplace(key, static_cast<int>(cells_.size()));
-    if (added) {
+    if (int found = FindCellIndex(x, z); found >= 0) return found;
+    int index;
+    if (!freeCells_.empty()) {
+        index = freeCells_.back();
+        freeCells_.pop_back();
+        cells_[static_cast<size_t>(index)].x = x;
+        cells_[static_cast<size_t>(index)].z = z;
+    } else {
+        index = static_cast<int>(cells_.size());
         // Room for a crowd from the start, so a cell's list rarely grows once play is under way.
         cells_.push_back({x, z, {}});
         cells_.back().items.reserve(32);
     }
-    return it->second;
+    TableInsert(Key(x, z), index);
+    return index;
 }
 
 const ContactGrid::Cell* ContactGrid::FindCell(int x, int z) const {
-    uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32) | static_cast<uint32_t>(z);
-    auto it = cellIndex_.find(key);
-    return it == cellIndex_.end() ? nullptr : &cells_[static_cast<size_t>(it->second)];
+    const int i = FindCellIndex(x, z);
+    return i < 0 ? nullptr : &cells_[static_cast<size_t>(i)];
+}
+
+void ContactGrid::ReleaseCell(int index) {
+    Cell& cell = cells_[static_cast<size_t>(index)];
+    TableErase(Key(cell.x, cell.z));
+    cell.layers = 0;
+    freeCells_.push_back(index);
 }
 
 void ContactGrid::Link(int handle) {
@@ -72,7 +137,9 @@ void ContactGrid::Unlink(int handle) {
     }
     for (int x = e.cells.x0; x <= e.cells.x1; ++x)
         for (int z = e.cells.z0; z <= e.cells.z1; ++z) {
-            Cell& cell = cells_[static_cast<size_t>(CellIndex(x, z))];
+            const int index = FindCellIndex(x, z);
+            if (index < 0) continue;
+            Cell& cell = cells_[static_cast<size_t>(index)];
             std::vector<Item>& items = cell.items;
             auto it = std::find_if(items.begin(), items.end(), [handle](const Item& i) { return i.handle == handle; });
             if (it == items.end()) continue;
@@ -81,6 +148,7 @@ void ContactGrid::Unlink(int handle) {
             // The layer stays in the mask while an item of it is left beside the one removed.
             bool left = (it != items.end() && it->layer == layer) || (it != items.begin() && std::prev(it)->layer == layer);
             if (!left) cell.layers &= ~(1u << (layer & 31));
+            if (items.empty()) ReleaseCell(index);
         }
 }
 

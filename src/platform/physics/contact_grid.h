@@ -5,10 +5,12 @@
 // Volumes spanning many cells (or with unusable bounds) are kept in a list of their own and tested
 // against everything. Each volume has a layer (0..31); pairs are looked for only between layers that
 // meet, so a crowd of volumes on a layer that ignores itself costs no pair tests among them.
+// A cell that empties is handed back, list and all, for the next cell a volume enters, and cells are found
+// through an open-addressed table: a crowd walking into new streets allocates nothing once the number of
+// cells it fills at a time has been reached.
 #include <array>
 #include <bit>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -73,7 +75,21 @@ private:
 
     bool RangeOf(const glm::vec3& min, const glm::vec3& max, Range& r) const;  // false: a large volume
     int CellIndex(int x, int z);                                               // creates the cell
+    int FindCellIndex(int x, int z) const;                                     // -1: no such cell
     const Cell* FindCell(int x, int z) const;
+    void ReleaseCell(int index);  // an emptied cell leaves the table; its list waits for the next cell
+
+    // The cell table: keys (x, z) packed in 64 bits, open addressing with linear probing, a power of two
+    // long and at most half full; deletion shifts the run back, so no tombstones pile up.
+    static uint64_t Key(int x, int z) {
+        return (static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32) | static_cast<uint32_t>(z);
+    }
+    size_t Home(uint64_t key) const {
+        return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & (slotCell_.size() - 1);
+    }
+    void TableInsert(uint64_t key, int cell);
+    void TableErase(uint64_t key);
+    void TableGrow();
     void Link(int handle);
     void Unlink(int handle);
 
@@ -82,8 +98,11 @@ private:
     std::vector<Entry> entries_;
     std::vector<Bounds> bounds_;  // by handle
     std::vector<int> free_;
-    std::vector<Cell> cells_;
-    std::unordered_map<uint64_t, int> cellIndex_;
+    std::vector<Cell> cells_;      // live and released cells; a released one holds no items
+    std::vector<int> freeCells_;   // released cells, for reuse
+    std::vector<uint64_t> slotKey_;
+    std::vector<int> slotCell_;    // -1: empty slot
+    size_t tableUsed_ = 0;
     std::vector<int> large_;
     size_t live_ = 0;
     uint32_t stamp_ = 0;
@@ -149,7 +168,7 @@ template <class F> void ContactGrid::Query(const glm::vec3& min, const glm::vec3
         for (int x = r.x0; x <= r.x1; ++x)
             for (int z = r.z0; z <= r.z1; ++z) {
                 const Cell* cell = FindCell(x, z);
-                if (!cell) continue;
+                if (!cell) continue;  // no volume there
                 for (const Item& item : cell->items) {
                     Entry& e = entries_[static_cast<size_t>(item.handle)];
                     if (e.stamp == stamp_) continue;

@@ -54,13 +54,9 @@ void people::Start() {
 
 GameObject* people::FindClosestEnemy() {
     ZombieWorld& w = world_ ? *world_ : ZombieWorld::Get();
-    ::zombie* best = w.zombies.Nearest(transform().position(), std::numeric_limits<float>::infinity(),
-                                       [](::zombie&) { return true; }, last_.get());
-    if (best) {
-        // Handles are set only when the answer changes: most steps it does not.
-        if (last_.get() != best) last_.Reset(best);
-        if (closest.get() != &best->gameObject()) closest.Reset(&best->gameObject());
-    }
+    ::zombie* best = w.zombies.NearestKept(transform().position(), near_);
+    // The handle is set only when the answer changes: most steps it does not.
+    if (best && closest.get() != &best->gameObject()) closest.Reset(&best->gameObject());
     return closest.get();
 }
 

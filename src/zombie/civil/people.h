@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/anim/animator.h"
+#include "zombie/core/tag_index.h"
 
 class ControllerPetZoo;
 class ZombieWorld;
@@ -26,6 +27,7 @@ public:
 
     int gridSlot = -1;  // in the city's civilian index
     int gridItem = -1;
+    int keySlot = -1;
     bool converted = false;  // taken by a zombie this step: a second toucher finds nothing left
 
     void Awake() override;
@@ -38,5 +40,5 @@ public:
 
 private:
     ZombieWorld* world_ = nullptr;  // the index it joined, while enabled
-    Ref<::zombie> last_;             // the last answer: the next search tries it first
+    NearestMemo near_;               // what the last search kept for the next
 };

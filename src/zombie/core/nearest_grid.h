@@ -9,6 +9,8 @@
 
 #include <glm/glm.hpp>
 
+struct NearestList;
+
 class NearestGrid {
 public:
     explicit NearestGrid(float cellSize = 4.f) : base_(cellSize), cell_(cellSize) {}
@@ -30,6 +32,11 @@ public:
     // search leave out most of the tree. The answer does not depend on the hint.
     template <class Accept>
     int Nearest(const glm::vec3& from, float maxDistSq, int hint, Accept&& accept) const;
+    // The list.cap nearest items that `accept` takes, into `list` (empty on the call), nearest first, ties to
+    // the lower id: the first ones are the nearest, and the last one's distance bounds every item left out.
+    static constexpr int kMaxK = 15;
+    template <class Accept>
+    void NearestK(const glm::vec3& from, NearestList& list, Accept&& accept) const;
     // Every item strictly within `radius`, in id order: visit(payload, distSq).
     template <class Visit>
     void WithinRadius(const glm::vec3& from, float radius, Visit&& visit) const;
@@ -49,6 +56,9 @@ private:
         int left, right;  // children; -1 for a leaf
     };
     int BuildKd(int lo, int hi);
+    // Walks the tree, nearest box first, handing every item of each opened leaf to consider(item).
+    template <class Skip, class Consider>
+    void Descend(const glm::vec3& from, Skip&& skip, Consider&& consider) const;
     static float BoxDistSq(const Node& n, const glm::vec3& p) {
         const float dx = std::max(std::max(n.x0 - p.x, p.x - n.x1), 0.f);
         const float dz = std::max(std::max(n.z0 - p.z, p.z - n.z1), 0.f);
@@ -83,6 +93,33 @@ inline int NearestGrid::CellZ(float z) const {
     return c < 0 ? 0 : (c >= nz_ ? nz_ - 1 : c);
 }
 
+template <class Skip, class Consider>
+void NearestGrid::Descend(const glm::vec3& from, Skip&& skip, Consider&& consider) const {
+    if (nodes_.empty()) return;
+    // Nearest box first; a box is opened unless skip(its squared distance) says nothing in it can count.
+    int stack[2 * kMaxDepth + 2];
+    float bound[2 * kMaxDepth + 2];
+    int sp = 0;
+    stack[sp] = 0;
+    bound[sp++] = BoxDistSq(nodes_[0], from);
+    while (sp > 0) {
+        --sp;
+        if (skip(bound[sp])) continue;
+        const Node& n = nodes_[static_cast<size_t>(stack[sp])];
+        if (n.left < 0) {
+            for (int i = n.lo; i < n.hi; ++i) consider(kd_[static_cast<size_t>(i)]);
+            continue;
+        }
+        const float bl = BoxDistSq(nodes_[static_cast<size_t>(n.left)], from);
+        const float br = BoxDistSq(nodes_[static_cast<size_t>(n.right)], from);
+        const bool leftFirst = bl <= br;
+        stack[sp] = leftFirst ? n.right : n.left;
+        bound[sp++] = leftFirst ? br : bl;
+        stack[sp] = leftFirst ? n.left : n.right;
+        bound[sp++] = leftFirst ? bl : br;
+    }
+}
+
 template <class Accept>
 int NearestGrid::Nearest(const glm::vec3& from, float maxDistSq, int hint, Accept&& accept) const {
     float best = std::numeric_limits<float>::infinity();
@@ -101,31 +138,48 @@ int NearestGrid::Nearest(const glm::vec3& from, float maxDistSq, int hint, Accep
     for (const Item& it : extra_) consider(it);
     if (hint >= 0 && static_cast<size_t>(hint) < kdOfPayload_.size() && kdOfPayload_[static_cast<size_t>(hint)] >= 0)
         consider(kd_[static_cast<size_t>(kdOfPayload_[static_cast<size_t>(hint)])]);
-    if (nodes_.empty()) return bestPayload;
-    // Nearest box first; a box is opened while it could hold an item as near as the best (or nearer).
-    int stack[2 * kMaxDepth + 2];
-    float bound[2 * kMaxDepth + 2];
-    int sp = 0;
-    stack[sp] = 0;
-    bound[sp++] = BoxDistSq(nodes_[0], from);
-    while (sp > 0) {
-        --sp;
-        const float b = bound[sp];
-        if (b > best || !(b < maxDistSq)) continue;
-        const Node& n = nodes_[static_cast<size_t>(stack[sp])];
-        if (n.left < 0) {
-            for (int i = n.lo; i < n.hi; ++i) consider(kd_[static_cast<size_t>(i)]);
-            continue;
-        }
-        const float bl = BoxDistSq(nodes_[static_cast<size_t>(n.left)], from);
-        const float br = BoxDistSq(nodes_[static_cast<size_t>(n.right)], from);
-        const bool leftFirst = bl <= br;
-        stack[sp] = leftFirst ? n.right : n.left;
-        bound[sp++] = leftFirst ? br : bl;
-        stack[sp] = leftFirst ? n.left : n.right;
-        bound[sp++] = leftFirst ? bl : br;
-    }
+    Descend(from, [&](float b) { return b > best || !(b < maxDistSq); }, consider);
     return bestPayload;
+}
+
+// A short list of the best found so far, kept sorted by (squared distance, id).
+struct NearestList {
+    struct Entry {
+        float dsq;
+        uint64_t id;
+        int payload;
+    };
+    Entry e[NearestGrid::kMaxK + 1];
+    int n = 0;
+    int cap = 1;  // at most NearestGrid::kMaxK + 1
+    // The bound past which nothing can enter: an item as far as the last of a full list enters only on a lower id.
+    float Worst() const { return n < cap ? std::numeric_limits<float>::infinity() : e[n - 1].dsq; }
+    bool Beats(float dsq, uint64_t id) const {
+        if (n < cap) return true;
+        const Entry& w = e[n - 1];
+        return dsq < w.dsq || (dsq == w.dsq && id < w.id);
+    }
+    void Add(float dsq, uint64_t id, int payload) {
+        int i = n < cap ? n++ : n - 1;
+        while (i > 0 && (dsq < e[i - 1].dsq || (dsq == e[i - 1].dsq && id < e[i - 1].id))) {
+            e[i] = e[i - 1];
+            --i;
+        }
+        e[i] = {dsq, id, payload};
+    }
+};
+
+template <class Accept>
+void NearestGrid::NearestK(const glm::vec3& from, NearestList& list, Accept&& accept) const {
+    auto consider = [&](const Item& it) {
+        const glm::vec3 d = it.pos - from;
+        const float dsq = glm::dot(d, d);
+        if (!(dsq < std::numeric_limits<float>::infinity())) return;
+        if (!list.Beats(dsq, it.id) || !accept(it.payload, dsq)) return;
+        list.Add(dsq, it.id, it.payload);
+    };
+    for (const Item& it : extra_) consider(it);
+    Descend(from, [&](float b) { return b > list.Worst(); }, consider);
 }
 
 template <class Visit>

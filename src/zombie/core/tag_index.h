@@ -6,20 +6,40 @@
 // the grid agrees with their transforms whenever the rules ask; objects made in between are added at once,
 // and destroyed or disabled ones are skipped.
 #include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "platform/core/engine.h"
 #include "zombie/core/nearest_grid.h"
 
+// What one asker keeps between its nearest-member searches (see TagIndex::NearestKept): the few members
+// nearest to it, nearest first, as last measured; how near the nearest and the second were and how far off
+// every other member was at least; and where it and the index stood then.
+struct NearestMemo {
+    static constexpr int kKeep = 8;
+    int count = -1;  // -1: nothing kept, search in full
+    int key[kKeep];
+    uint32_t gen[kKeep];
+    double first = 0;       // distances (not squared): the nearest kept,
+    double second = 0;      // the next one, kept or not,
+    double beyond = 0;      // and every member not kept at least
+    glm::vec3 from{0.f};    // where it asked from
+    double drift = 0;       // the index's drift then
+    uint64_t addedSeq = 0;  // members added up to then
+};
+
 template <class T>
 class TagIndex {
 public:
-    // T carries `int gridSlot = -1` and `int gridItem = -1`.
+    // T carries `int gridSlot = -1`, `int gridItem = -1` and `int keySlot = -1`.
     void Add(T& t) {
         if (t.gridSlot >= 0) return;
         t.gridSlot = static_cast<int>(members_.size());
         members_.push_back(&t);
+        AddKey(t);
         if (built_ && SameStep()) {
             t.gridItem = static_cast<int>(snapshot_.size());
             snapshot_.emplace_back(&t);
@@ -33,6 +53,11 @@ public:
         members_[static_cast<size_t>(slot)]->gridSlot = slot;
         members_.pop_back();
         t.gridSlot = -1;
+        if (t.keySlot >= 0) {
+            keys_[static_cast<size_t>(t.keySlot)].t = nullptr;
+            freeKeys_.push_back(t.keySlot);
+            t.keySlot = -1;
+        }
     }
     const std::vector<T*>& members() const { return members_; }
     size_t size() const { return members_.size(); }
@@ -51,6 +76,62 @@ public:
             return t && accept(*t);
         });
         return i < 0 ? nullptr : Live(i);
+    }
+    // The nearest member from `from` (no distance limit, every member taken), the same answer as Nearest, for an
+    // asker that asks again and again as it and the members move. A full search keeps the nearest few. Every
+    // member's moves are summed step by step into the index's drift, so nothing has come nearer, nor gone
+    // farther, than the asker's own move plus the drift since. While that keeps the first kept one nearer than
+    // the second, it is still the answer, unmeasured. Otherwise the kept ones and the members added since are
+    // measured again and kept in their new order, which serves while their nearest stays nearer, by a margin,
+    // than every member not kept can have come; failing that, it searches in full again.
+    T* NearestKept(const glm::vec3& from, NearestMemo& memo) {
+        // The drift is kept up in the plain form too, so that what a memo holds stays sound across a switch.
+        Track();
+        if (plainScan) return ScanNearest(from, std::numeric_limits<float>::infinity(), [](T&) { return true; });
+        const uint64_t addedNow = addedBase_ + added_.size();
+        if (memo.count > 0 && memo.addedSeq >= addedBase_ && addedNow - memo.addedSeq <= kMaxAddedSince) {
+            const double moved = static_cast<double>(glm::length(from - memo.from)) + (drift_ - memo.drift);
+            const double margin = 1e-3 + 1e-5 * (memo.beyond < 1e30 ? memo.beyond : 0.0);
+            if (memo.addedSeq == addedNow && memo.first + 2 * moved + margin < memo.second) {
+                const Key& k = keys_[static_cast<size_t>(memo.key[0])];
+                if (k.gen == memo.gen[0] && k.t && !k.t->gameObject().destroyed()) return k.t;
+            }
+            // Measured again from where Track saw them this step (where the grid would have them).
+            NearestList list;
+            list.cap = NearestMemo::kKeep + 1;
+            auto consider = [&](int key, uint32_t gen) {
+                const Key& k = keys_[static_cast<size_t>(key)];
+                if (k.gen != gen || !k.t) return;
+                const glm::vec3 d = k.pos - from;
+                const float dsq = glm::dot(d, d);
+                if (!list.Beats(dsq, k.id) || k.t->gameObject().destroyed()) return;
+                list.Add(dsq, k.id, key);
+            };
+            for (int i = 0; i < memo.count; ++i) consider(memo.key[i], memo.gen[i]);
+            for (size_t i = static_cast<size_t>(memo.addedSeq - addedBase_); i < added_.size(); ++i)
+                consider(added_[i].key, added_[i].gen);
+            double beyond = memo.beyond - moved;
+            if (list.n == list.cap) beyond = std::min(beyond, std::sqrt(static_cast<double>(list.e[list.n - 1].dsq)));
+            const int n = std::min(list.n, NearestMemo::kKeep);
+            if (n > 0 && std::sqrt(static_cast<double>(list.e[0].dsq)) + margin < beyond) {
+                Keep(memo, list, n, beyond, from);
+                return keys_[static_cast<size_t>(memo.key[0])].t;
+            }
+        }
+        // In full: the nearest few, by the grid or by a scan as for any search.
+        NearestList list;
+        list.cap = NearestMemo::kKeep + 1;
+        if (Refresh()) {
+            grid_.NearestK(from, list, [&](int payload, float) { return Live(payload) != nullptr; });
+            for (int i = 0; i < list.n; ++i) list.e[i].payload = Live(list.e[i].payload)->keySlot;
+        } else {
+            ScanNearestK(from, list);
+        }
+        const int n = std::min(list.n, NearestMemo::kKeep);
+        const double beyond = list.n == list.cap ? std::sqrt(static_cast<double>(list.e[list.n - 1].dsq))
+                                                 : std::numeric_limits<double>::infinity();
+        Keep(memo, list, n, beyond, from);
+        return n > 0 ? keys_[static_cast<size_t>(memo.key[0])].t : nullptr;
     }
     // Members strictly within radius, in creation order; visit(T&).
     template <class Visit>
@@ -109,6 +190,92 @@ public:
     }
 
 private:
+    struct Key {
+        T* t = nullptr;
+        uint32_t gen = 0;
+        uint64_t id = 0;
+        glm::vec3 pos{0.f};  // where Track last saw it
+    };
+    struct Added {
+        int key;
+        uint32_t gen;
+    };
+    // Members are known by a key that does not move while they stay (their slot does).
+    void AddKey(T& t) {
+        int key;
+        if (!freeKeys_.empty()) {
+            key = freeKeys_.back();
+            freeKeys_.pop_back();
+        } else {
+            key = static_cast<int>(keys_.size());
+            keys_.emplace_back();
+        }
+        Key& k = keys_[static_cast<size_t>(key)];
+        k.t = &t;
+        ++k.gen;
+        k.id = t.gameObject().id();
+        k.pos = t.transform().position();
+        t.keySlot = key;
+        // Kept searches measure the members added since them: the list is cut when it grows long, and a memo
+        // older than its start searches in full.
+        if (added_.size() >= kAddedKept) {
+            const size_t drop = added_.size() / 2;
+            added_.erase(added_.begin(), added_.begin() + static_cast<std::ptrdiff_t>(drop));
+            addedBase_ += drop;
+        }
+        added_.push_back({key, k.gen});
+    }
+    // Once a step: the farthest any member moved since the last time, added to the drift.
+    void Track() {
+        if (trackFrame_ == Time::frameCount && trackFixed_ == Time::fixedTime && trackInStep_ == Time::inFixedTimeStep) return;
+        trackFrame_ = Time::frameCount;
+        trackFixed_ = Time::fixedTime;
+        trackInStep_ = Time::inFixedTimeStep;
+        float most = 0;
+        for (T* t : members_) {
+            glm::vec3& last = keys_[static_cast<size_t>(t->keySlot)].pos;
+            const glm::vec3 p = t->transform().position();
+            if (p == last) continue;
+            most = std::max(most, glm::length(p - last));
+            last = p;
+        }
+        // A little more than measured, for the rounding of the lengths.
+        if (most > 0) drift_ += static_cast<double>(most) * (1.0 + 1e-5) + 1e-6;
+    }
+    void ScanNearestK(const glm::vec3& from, NearestList& list) {
+        for (T* t : members_) {
+            if (t->gameObject().destroyed()) continue;
+            const glm::vec3 d = t->transform().position() - from;
+            const float dsq = glm::dot(d, d);
+            const uint64_t id = t->gameObject().id();
+            if (dsq < std::numeric_limits<float>::infinity() && list.Beats(dsq, id)) list.Add(dsq, id, t->keySlot);
+        }
+    }
+    // The memo takes the first n of the list (payloads are keys), measured from `from` now.
+    void Keep(NearestMemo& memo, const NearestList& list, int n, double beyond, const glm::vec3& from) {
+        memo.count = n;
+        for (int i = 0; i < n; ++i) {
+            memo.key[i] = list.e[i].payload;
+            memo.gen[i] = keys_[static_cast<size_t>(list.e[i].payload)].gen;
+        }
+        memo.first = n > 0 ? std::sqrt(static_cast<double>(list.e[0].dsq)) : 0.0;
+        memo.second = n > 1 ? std::min(beyond, std::sqrt(static_cast<double>(list.e[1].dsq))) : beyond;
+        memo.beyond = beyond;
+        memo.from = from;
+        memo.drift = drift_;
+        memo.addedSeq = addedBase_ + added_.size();
+    }
+    static constexpr size_t kAddedKept = 256;
+    static constexpr uint64_t kMaxAddedSince = 8;
+    std::vector<Key> keys_;
+    std::vector<int> freeKeys_;
+    std::vector<Added> added_;       // members added, oldest first; added_[0] is the addedBase_-th
+    uint64_t addedBase_ = 0;
+    double drift_ = 0;
+    int trackFrame_ = -1;
+    float trackFixed_ = -1;
+    bool trackInStep_ = false;
+
     T* Live(int payload) const {
         T* t = snapshot_[static_cast<size_t>(payload)].get();
         if (!t || t->gridSlot < 0 || t->gameObject().destroyed()) return nullptr;

@@ -42,6 +42,7 @@ public:
 
     int gridSlot = -1;        // in the city's zombie index
     int gridItem = -1;
+    int keySlot = -1;
     std::string formerHorde;  // the horde it fell from, named in the capture event
 
     void OnEnable() override;

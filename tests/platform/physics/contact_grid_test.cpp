@@ -102,3 +102,55 @@ TEST(ContactGrid, ReportsEveryOverlapOnceThroughMovesRemovalsAndLargeVolumes) {
     }
     grid.Remove(nanHandle);
 }
+
+// A crowd that walks far across the plane leaves emptied cells behind and enters new ones all the time, so
+// cells are handed back and reused and the cell table grows and loses entries in every pattern; the pairs
+// and the queries must stay exactly those of a check of every pair, with volumes that stay put among them.
+TEST(ContactGrid, CrowdWalkingIntoNewCellsKeepsEveryPair) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> jitter(-1.f, 1.f);
+    ContactGrid grid(2.f, 16);
+    ContactGrid::LayerMatrix meets;
+    meets.fill(0xffffffffu);
+    std::vector<Box> boxes;
+    std::vector<int> handles;
+    std::vector<glm::vec3> velocity;
+    for (size_t i = 0; i < 120; ++i) {
+        glm::vec3 c(jitter(rng) * 6.f, 0.5f, jitter(rng) * 6.f);
+        boxes.push_back({c - glm::vec3(0.4f), c + glm::vec3(0.4f)});
+        handles.push_back(grid.Insert(Tag(i), boxes[i].min, boxes[i].max));
+        // A fifth stand still where the crowd set out; the rest walk off, most of them the same way.
+        velocity.push_back(i % 5 == 0 ? glm::vec3(0.f) : glm::vec3(0.9f + 0.2f * jitter(rng), 0.f, 0.3f * jitter(rng) - (i % 3 == 0 ? 0.7f : 0.f)));
+    }
+    for (int step = 0; step < 600; ++step) {
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            const glm::vec3 d = velocity[i] + glm::vec3(0.05f * jitter(rng), 0.f, 0.05f * jitter(rng));
+            boxes[i] = {boxes[i].min + d, boxes[i].max + d};
+            grid.Move(handles[i], boxes[i].min, boxes[i].max);
+        }
+        if (step % 40 == 7) {  // one leaves and comes back elsewhere
+            const size_t i = static_cast<size_t>(step) % boxes.size();
+            grid.Remove(handles[i]);
+            boxes[i] = {boxes[i].min + glm::vec3(-30.f, 0.f, 5.f), boxes[i].max + glm::vec3(-30.f, 0.f, 5.f)};
+            handles[i] = grid.Insert(Tag(i), boxes[i].min, boxes[i].max);
+        }
+        if (step % 10 != 0) continue;
+        std::set<std::pair<size_t, size_t>> expected, reported;
+        for (size_t a = 0; a < boxes.size(); ++a)
+            for (size_t b = a + 1; b < boxes.size(); ++b)
+                if (Overlaps(boxes[a], boxes[b])) expected.insert({a, b});
+        grid.ForEachOverlap(meets, [&](const Collider* ca, const Collider* cb) {
+            const size_t a = Index(ca), b = Index(cb);
+            EXPECT_TRUE(reported.insert({std::min(a, b), std::max(a, b)}).second) << "a pair twice, step " << step;
+        });
+        ASSERT_EQ(reported, expected) << "step " << step;
+        for (size_t probeOf : {size_t{1}, size_t{5}}) {  // around a walker, and where the crowd set out
+            Box probe{boxes[probeOf].min - glm::vec3(3.f), boxes[probeOf].max + glm::vec3(3.f)};
+            std::set<size_t> found, want;
+            grid.Query(probe.min, probe.max, [&](const Collider* c) { EXPECT_TRUE(found.insert(Index(c)).second); });
+            for (size_t i = 0; i < boxes.size(); ++i)
+                if (Overlaps(boxes[i], probe)) want.insert(i);
+            ASSERT_EQ(found, want) << "step " << step;
+        }
+    }
+}

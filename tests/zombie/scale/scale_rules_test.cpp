@@ -145,6 +145,82 @@ TEST(CityScale, GridAndPlainScanAgreeOnLargeRandomScenes) {
     }
 }
 
+// A civilian's search keeps the few nearest zombies between full searches. Step after step, zombies walk in
+// small moves on a half-unit lattice (so equal distances are common), some dash or jump across the city, some
+// are made between two civilians' searches of one step, some are destroyed or switched off and on, and the
+// civilians walk too: every answer must be the scan's, the first made winning a tie.
+TEST(CityScale, KeptNearestSearchesAgreeWithAScanAsEverythingMoves) {
+    for (uint64_t seed = 1; seed <= 3; ++seed) {
+        ZombieFixture f(seed);
+        std::mt19937 rng(static_cast<unsigned>(seed) * 104729u);
+        auto half = [&](float spread) { return std::round(std::uniform_real_distribution<float>(-spread, spread)(rng) * 2.f) / 2.f; };
+        std::vector<Ref<zombie>> all;
+        auto make = [&](glm::vec3 at) {
+            auto* z = ZombieResources::Instantiate("zombie" + std::to_string(all.size() % 5), at)->GetComponent<zombie>();
+            z->target.Reset(&f.leader->transform());
+            all.emplace_back(z);
+        };
+        const glm::vec3 hordes[] = {{-30, 0, -30}, {25, 0, 10}, {0, 0, 35}};
+        for (int i = 0; i < 150; ++i) make(hordes[i % 3] + glm::vec3(half(4), 0, half(4)));
+        std::vector<Ref<people>> civ;
+        for (int i = 0; i < 300; ++i)
+            civ.emplace_back(ZombieResources::Instantiate("people0", glm::vec3(half(60), 0, half(60)))->GetComponent<people>());
+        Engine::Get().FlushAwake();
+        auto scan = [](const glm::vec3& from) {
+            GameObject* want = nullptr;
+            float bestD = std::numeric_limits<float>::infinity();
+            for (GameObject* zo : Engine::Get().FindGameObjectsWithTag("zombie")) {
+                const glm::vec3 d = zo->transform().position() - from;
+                if (glm::dot(d, d) < bestD) bestD = glm::dot(d, d), want = zo;
+            }
+            return want;
+        };
+        auto askAll = [&](size_t from, size_t to, int step) {
+            for (size_t i = from; i < to && i < civ.size(); ++i) {
+                people* p = civ[i].get();
+                if (!p || !p->gameObject().activeInHierarchy()) continue;
+                GameObject* want = scan(p->transform().position());
+                GameObject* got = p->FindClosestEnemy();
+                if (want) {
+                    ASSERT_EQ(got, want) << "seed " << seed << " step " << step << " civilian " << i;
+                }
+            }
+        };
+        for (int step = 0; step < 60; ++step) {
+            for (size_t i = 0; i < all.size(); ++i) {
+                zombie* z = all[i].get();
+                if (!z) continue;
+                glm::vec3 p = z->transform().position();
+                const unsigned roll = static_cast<unsigned>(rng() % 200);
+                if (roll == 0) {
+                    p = glm::vec3(half(60), 0, half(60));  // a jump across the city
+                } else if (roll < 4) {
+                    p += glm::vec3(half(3), 0, half(3));  // a dash
+                } else if (i % 4 != 0) {
+                    p += glm::vec3(0.5f * static_cast<float>(static_cast<int>(rng() % 3) - 1), 0,
+                                   0.5f * static_cast<float>(static_cast<int>(rng() % 3) - 1));
+                }
+                z->transform().SetPosition(p);
+                if (roll == 5 && step > 10) Destroy(z->gameObject());
+                if (roll == 6) z->gameObject().SetActive(!z->gameObject().activeSelf());
+            }
+            for (const Ref<people>& c : civ)
+                if (c && step % 3 == 0)
+                    c->transform().SetPosition(c->transform().position() + glm::vec3(0.5f * static_cast<float>(static_cast<int>(rng() % 3) - 1), 0, 0));
+            f.world.Step();
+            askAll(0, civ.size() / 2, step);
+            // Zombies made between two searches of one step, some right beside a civilian already asked.
+            for (int k = 0; k < 2; ++k) {
+                const Ref<people>& c = civ[static_cast<size_t>(rng() % civ.size())];
+                make(c ? c->transform().position() + glm::vec3(0.5f, 0, 0) : glm::vec3(half(60), 0, half(60)));
+            }
+            Engine::Get().FlushAwake();
+            askAll(civ.size() / 2, civ.size(), step);
+            askAll(0, civ.size() / 2, step);
+        }
+    }
+}
+
 // The point index gives what a scan of the scene gives: the active objects of the tag, in creation order,
 // as points are made, switched off and on, re-tagged when made, and destroyed.
 TEST(CityScale, PointIndexAgreesWithAScanOfTheScene) {
