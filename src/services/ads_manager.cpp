@@ -136,7 +136,7 @@ void AdsManager::DestroyBannerAd() {
 }
 
 float AdsManager::GetBannerHeight() {
-    float dp = isSmartBanner && Screen::height > 720 ? 90.f : 50.f;
+    float dp = isSmartBanner && Screen::DeviceHeight() > 720 ? 90.f : 50.f;
     float height = dp * (Screen::dpi / 160.f);
     Log::Warning("{}GetBannerHeight {}", CLASS_TAG, height);
     return height;

@@ -288,6 +288,12 @@ std::shared_ptr<const AudioClip> SynthLibrary::Get(std::string_view name) {
     return nullptr;
 }
 
+std::vector<float> SynthLibrary::Make(std::string_view name) {
+    for (const Entry& e : kEntries)
+        if (name == e.name) return e.make();
+    return {};
+}
+
 void SynthLibrary::WaitUntilReady() {
     for (const auto& clip : Clips()) clip->samples();
 }

@@ -2,7 +2,8 @@
 // The game's synthesised sounds, shared: "click", "level_up", "win", "lose", "tune" (a looping
 // major-key melody over a bass line) and the small feedback sounds of play, "pick_up", "delivery",
 // "team_full", "recruit" and "theft". The first call sets them all going on threads of their own, so
-// start-up does not wait for them; a source asked to play one before it is ready starts once it is.
+// start-up does not wait for them (where there are no threads, each is made on demand, a clip at a time);
+// a source asked to play one before it is ready starts once it is.
 // Once made they are kept in the data folder, so later starts read them instead of making them.
 #include <memory>
 #include <string>
@@ -16,6 +17,8 @@ public:
     // nullptr for a name that is not in the library.
     static std::shared_ptr<const AudioClip> Get(std::string_view name);
     static const std::vector<std::string>& Names();
+    // The samples of one sound made afresh, without the data folder's cache; empty for an unknown name.
+    static std::vector<float> Make(std::string_view name);
     // Waits until all of them are made (tests and tools that need them complete at once).
     static void WaitUntilReady();
 

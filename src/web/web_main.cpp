@@ -24,6 +24,8 @@
 #include "platform/ui/ui_system.h"
 #include "startup/popup_loading.h"
 #include "startup/scene_controller.h"
+#include "ui/desktop_controls.h"
+#include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_system.h"
 #include "platform/core/content_dir.h"
 #include "platform/core/engine.h"
@@ -79,7 +81,13 @@ struct WebLoop {
         return cssW > 0 ? static_cast<float>(window.drawableSize().x / cssW) : 1.f;
     }
     // A CSS pixel is a phone's density-independent pixel, 1/160 inch; SDL reports 96 dpi per CSS pixel.
-    void FixDpi() { Screen::dpi = 160.f * PixelRatio(); }
+    // Sizes that follow the screen (the banner's) read its device pixels, not the adaptive render scale's.
+    void FixDpi() {
+        Screen::dpi = 160.f * PixelRatio();
+        double cssW = 0, cssH = 0;
+        emscripten_get_element_css_size("#canvas", &cssW, &cssH);
+        Screen::deviceHeight = static_cast<float>(cssH * emscripten_get_device_pixel_ratio());
+    }
 
     void Frame() {
         double now = emscripten_get_now();
@@ -98,6 +106,9 @@ struct WebLoop {
         // Once the overlay fades the scene builds with what is baked and bakes the rest it needs itself.
         if (overlayGone) holdFrames = 0;
         if (holdFrames > 0 && ++holdFrames > 2 && !PrepareAntMatchSlice()) holdFrames = 0;
+        // The sounds are made a clip a frame: those a source waits for at once, the rest once the game is
+        // on screen, never all of them before its first frame.
+        AudioClip::MakeNextLater(/*wantedOnly=*/shownScene.empty());
         window.Present();
         const double work = emscripten_get_now() - now;
         EM_ASM({ Module.scFrameTime($0); }, work);
@@ -306,6 +317,9 @@ int Start(int argc, char** argv) {
 
     Engine& engine = Engine::Get();
     PersistentHooks::builders.push_back(AddSoundAndSettingsToPersistent);
+    // A page with a keyboard and mouse keeps the keys its hints name (Esc: settings, M: mute); a hidden
+    // tab opens the settings as the desktop's lost focus does.
+    if (!Application::isMobilePlatform) PersistentHooks::builders.push_back(AddDesktopControlsToPersistent);
     RegisterPersistentScene();
     RegisterAntGameScenes(/*prepareInSlices=*/true);
     // The zombie game reads its content when it is first asked for: the ant game starts without that work.

@@ -238,6 +238,15 @@ TEST_F(AdsTest, BannerHeightFollowsKindScreenHeightAndDensity) {
         Screen::dpi = c.dpi;
         EXPECT_FLOAT_EQ(AdsManager::GetBannerHeight(), c.expected) << c.height << " px, " << c.dpi << " dpi";
     }
+    // A 960-pixel screen drawn at 0.6 of its pixels is still a tall screen.
+    {
+        struct Restore { ~Restore() { Screen::deviceHeight = 0; } } restore;
+        AdsManager::isSmartBanner = true;
+        Screen::deviceHeight = 960;
+        Screen::height = 576;
+        Screen::dpi = 96;
+        EXPECT_FLOAT_EQ(AdsManager::GetBannerHeight(), 54);
+    }
 
     // The placeholder reserves that height in canvas units, keeping its width.
     Screen::width = 1080;

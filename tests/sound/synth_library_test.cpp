@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -43,6 +44,20 @@ TEST(SynthLibrary, HoldsTheGameSoundsCleanAndReady) {
     EXPECT_NEAR(tune->length(), bars, 1e-3f);
     const auto& s = tune->samples();
     EXPECT_LT(std::fabs(s.back() - s.front()), 0.05f) << "the loop point does not jump";
+}
+
+// Made on demand (the build without threads) or on threads, each sound is the same to the last bit.
+TEST(SynthLibrary, SoundsMadeOnDemandAreTheSameSamples) {
+    struct Restore { ~Restore() { AudioClip::SetMakeOnDemand(false); } } restore;
+    AudioClip::SetMakeOnDemand(true);
+    for (const auto& name : SynthLibrary::Names()) {
+        const std::vector<float> fresh = SynthLibrary::Make(name);
+        ASSERT_FALSE(fresh.empty()) << name;
+        const auto& clip = SynthLibrary::Get(name)->samples();
+        ASSERT_EQ(clip.size(), fresh.size()) << name;
+        EXPECT_EQ(std::memcmp(clip.data(), fresh.data(), fresh.size() * sizeof(float)), 0) << name;
+    }
+    EXPECT_TRUE(SynthLibrary::Make("bang").empty());
 }
 
 namespace {

@@ -192,6 +192,23 @@ async function playChecks(url, errors) {
       if (dark < 60) throw new Error(`only ${dark} pixels of the leader's body at ${Math.round(x)},${Math.round(y)}`);
       return `${dark} pixels of its body at ${Math.round(x)},${Math.round(y)}`;
     });
+    // A page with a mouse and keyboard: the keys its hints name work (Enter starts, Esc opens and closes
+    // the settings, which pause the match).
+    const desk = (await openPage(browser, errors, { width: 540, height: 960, deviceScaleFactor: 1 }, 'desktop')).page;
+    await check('on a desktop page the keys the hints name work', async () => {
+      await desk.goto(url + '?level=1&seed=5');
+      await waitForScene(desk, 'Game', FIRST_FRAME_LIMIT_MS);
+      await waitForProbe(desk, (s) => s.buttons && s.buttons.ConfirmButton, 20000, 'the mission popup');
+      await sleep(800);
+      await desk.keyboard.press('Enter');
+      await waitForProbe(desk, (s) => s.canPlay, 8000, 'Enter to start play');
+      await desk.keyboard.press('Escape');
+      // The settings pause the game's clock while they are open.
+      await waitForProbe(desk, (s) => s.buttons.OtherGameButton && s.time[1] === 0, 8000, 'Esc to open the settings');
+      await desk.keyboard.press('Escape');
+      await waitForProbe(desk, (s) => !s.buttons.OtherGameButton && s.time[1] > 0, 8000, 'Esc to close them');
+      return '';
+    }, desk);
   } finally {
     await browser.close();
   }

@@ -1,8 +1,27 @@
 #include "platform/audio/audio_clip.h"
 
 #include <cmath>
+#include <vector>
 
 #include "platform/core/log.h"
+
+namespace {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool kWithoutThreads = true;
+#else
+constexpr bool kWithoutThreads = false;
+#endif
+
+struct OnDemandClips {
+    std::atomic<bool> on{kWithoutThreads};
+    std::mutex mutex;
+    std::vector<std::weak_ptr<const AudioClip>> pending;  // in the order made
+};
+OnDemandClips& OnDemand() {
+    static OnDemandClips d;
+    return d;
+}
+}  // namespace
 
 std::shared_ptr<const AudioClip> AudioClip::Create(std::string name, std::vector<float> samples, int channels,
                                                    int frequency) {
@@ -39,19 +58,46 @@ std::shared_ptr<const AudioClip> AudioClip::CreateLater(std::string name, std::f
             if (!std::isfinite(s)) s = 0.f;
         return samples;
     };
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-    // A build without threads makes the samples here.
-    std::promise<std::vector<float>> made;
-    made.set_value(task());
-    auto later = made.get_future();
-#else
+    if (OnDemand().on.load(std::memory_order_acquire)) {
+        auto clip = std::make_shared<const AudioClip>(std::move(name), std::function<std::vector<float>()>(std::move(task)),
+                                                      channels, frequency);
+        std::lock_guard lock(OnDemand().mutex);
+        OnDemand().pending.push_back(clip);
+        return clip;
+    }
     auto later = std::async(std::launch::async, std::move(task));
-#endif
     return std::make_shared<const AudioClip>(std::move(name), std::move(later), channels, frequency);
+}
+
+void AudioClip::SetMakeOnDemand(bool onDemand) { OnDemand().on.store(onDemand, std::memory_order_release); }
+
+bool AudioClip::MakeNextLater(bool wantedOnly) {
+    std::shared_ptr<const AudioClip> next;
+    {
+        auto& d = OnDemand();
+        std::lock_guard lock(d.mutex);
+        std::erase_if(d.pending, [](const std::weak_ptr<const AudioClip>& w) {
+            auto c = w.lock();
+            return !c || c->ready_.load(std::memory_order_acquire);
+        });
+        for (const auto& w : d.pending)
+            if (auto c = w.lock(); c && c->wanted_.load(std::memory_order_acquire)) {
+                next = std::move(c);
+                break;
+            }
+        if (!next && !wantedOnly && !d.pending.empty()) next = d.pending.front().lock();
+    }
+    if (!next) return false;
+    next->Finish();
+    return true;
 }
 
 bool AudioClip::ready() const {
     if (ready_.load(std::memory_order_acquire)) return true;
+    if (make_) {
+        wanted_.store(true, std::memory_order_release);
+        return false;
+    }
     if (later_.valid() && later_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
     Finish();
     return true;
@@ -59,7 +105,8 @@ bool AudioClip::ready() const {
 
 void AudioClip::Finish() const {
     std::call_once(finish_, [this] {
-        if (later_.valid()) samples_ = later_.get();
+        if (make_) samples_ = make_();
+        else if (later_.valid()) samples_ = later_.get();
         if (samples_.size() % static_cast<size_t>(channels_) != 0) {
             Log::Error("[AudioClip] {}: {} samples do not fill {} channels evenly", name_, samples_.size(), channels_);
             samples_.clear();

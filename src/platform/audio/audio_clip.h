@@ -24,6 +24,15 @@ public:
     static std::shared_ptr<const AudioClip> CreateLater(std::string name, std::function<std::vector<float>()> make,
                                                         int channels = 1, int frequency = kSampleRate);
 
+    // Where there are no threads (a browser build), clips made later are made on demand instead: a
+    // clip is not made when created, a source asked to play it holds at its start, and MakeNextLater
+    // makes one waiting clip a call (those a source waits for first), so their cost spreads across
+    // frames. Set before the first CreateLater; asking for samples still makes them at once.
+    static void SetMakeOnDemand(bool onDemand);
+    // Makes one clip not yet made (one a source waits for before the others, or only such a one when
+    // `wantedOnly`); false when there was none to make.
+    static bool MakeNextLater(bool wantedOnly = false);
+
     const std::string& name() const { return name_; }
     int channels() const { return channels_; }
     int frequency() const { return frequency_; }
@@ -42,6 +51,8 @@ public:
     }
     AudioClip(std::string name, std::future<std::vector<float>> later, int channels, int frequency)
         : name_(std::move(name)), channels_(channels), frequency_(frequency), later_(std::move(later)) {}
+    AudioClip(std::string name, std::function<std::vector<float>()> make, int channels, int frequency)
+        : name_(std::move(name)), channels_(channels), frequency_(frequency), make_(std::move(make)) {}
 
 private:
     void Finish() const;  // waits for the samples made later, checks and keeps them
@@ -51,6 +62,8 @@ private:
     int channels_ = 1;
     int frequency_ = kSampleRate;
     mutable std::future<std::vector<float>> later_;
+    mutable std::function<std::vector<float>()> make_;  // made on demand: run by Finish
+    mutable std::atomic<bool> wanted_{false};           // a source waits for it
     mutable std::once_flag finish_;
     mutable std::atomic<bool> ready_{false};
 };

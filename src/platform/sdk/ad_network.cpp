@@ -247,6 +247,6 @@ bool AdNetwork::bannerVisible() const { return bannerState_ == BannerState::Load
 
 float AdNetwork::bannerHeightPx() const {
     if (!bannerVisible()) return 0;
-    float dp = bannerSize_ == BannerSize::Smart && Screen::height > 720 ? 90.f : 50.f;
+    float dp = bannerSize_ == BannerSize::Smart && Screen::DeviceHeight() > 720 ? 90.f : 50.f;
     return dp * Screen::dpi / 160.f;
 }

@@ -38,5 +38,9 @@ struct Screen {
     static inline int width = 540;   // headless default: the portrait window's size
     static inline int height = 960;
     static inline float dpi = 160;
+    // The screen's own height in its device pixels where the drawable is rendered at a lower scale
+    // (a page's adaptive render scale); 0: the drawable is the screen.
+    static inline float deviceHeight = 0;
+    static float DeviceHeight() { return deviceHeight > 0 ? deviceHeight : static_cast<float>(height); }
     static glm::vec2 size() { return {static_cast<float>(width), static_cast<float>(height)}; }
 };

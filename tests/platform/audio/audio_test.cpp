@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -325,6 +326,44 @@ TEST(AudioClip, AClipMadeLaterPlaysFromItsStartOnceItIsReady) {
     EXPECT_EQ(ragged->frames(), 0);
     EXPECT_EQ(w.log.Count("do not fill 2 channels evenly"), 1);
     EXPECT_EQ(AudioClip::CreateLater("bad", [] { return std::vector<float>{}; }, 3), nullptr);
+}
+
+// Without threads a clip is made on demand: nothing when created, one clip a call after, the one a
+// playing source waits for before the others; the source holds at its start until then.
+TEST(AudioClip, MadeOnDemandOneAtATimeTheAwaitedOneFirst) {
+    MixWorld w;
+    struct Restore { ~Restore() { AudioClip::SetMakeOnDemand(false); } } restore;
+    AudioClip::SetMakeOnDemand(true);
+    while (AudioClip::MakeNextLater()) {}  // none left over from elsewhere
+    std::vector<std::string> made;
+    auto maker = [&made](const char* name, float value) {
+        return AudioClip::CreateLater(name, [&made, name, value] {
+            made.emplace_back(name);
+            return std::vector<float>(static_cast<size_t>(Synth::Frames(1.f)), value);
+        });
+    };
+    auto first = maker("first", 0.25f), second = maker("second", 0.5f), third = maker("third", 0.75f);
+    EXPECT_TRUE(made.empty()) << "nothing is made when created";
+    EXPECT_FALSE(second->ready());
+
+    w.source.clip = second;
+    w.source.Play();
+    w.Advance(0.3);
+    EXPECT_EQ(w.source.time(), 0.f) << "held at the start";
+    EXPECT_TRUE(made.empty());
+    EXPECT_TRUE(AudioClip::MakeNextLater(/*wantedOnly=*/true));
+    EXPECT_EQ(made, std::vector<std::string>{"second"}) << "the awaited one first";
+    EXPECT_FALSE(AudioClip::MakeNextLater(/*wantedOnly=*/true)) << "no other is awaited";
+    w.Step(2);
+    w.Render(64);
+    EXPECT_NEAR(w.buffer[2 * 32], 0.5f, 1e-6f);
+
+    EXPECT_TRUE(AudioClip::MakeNextLater());
+    EXPECT_EQ(made, (std::vector<std::string>{"second", "first"}));
+    EXPECT_NEAR(third->samples()[10], 0.75f, 1e-6f) << "asking for the samples makes them at once";
+    EXPECT_FALSE(AudioClip::MakeNextLater());
+    EXPECT_EQ(made, (std::vector<std::string>{"second", "first", "third"}));
+    EXPECT_TRUE(first->ready());
 }
 
 TEST(AudioSystem, PlaysThroughARealSdlDevice) {

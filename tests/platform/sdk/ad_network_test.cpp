@@ -123,6 +123,31 @@ TEST_F(AdNetworkTest, PlacementCappingBySessionCountPacingAndFlag) {
     EXPECT_TRUE(ads.IsInterstitialReady());
 }
 
+// A page renders the screen at a scale that moves with the frame time: the banner keeps the screen's size
+// in dp whatever the drawable's height, and only the screen's own height picks the tall size.
+TEST_F(AdNetworkTest, BannerSizeFollowsTheScreenNotTheRenderScale) {
+    struct Case { const char* name; float screenHeight; float dp; };
+    const Case cases[] = {
+        {"phone, 844 CSS px at ratio 3", 2532, 90},
+        {"desktop page, 960 CSS px", 960, 90},
+        {"short window, 700 px", 700, 50},
+    };
+    struct Restore { ~Restore() { Screen::deviceHeight = 0; } } restore;
+    Init();
+    ads.LoadBanner(BannerSize::Smart, BannerPosition::Top);
+    w.world.Advance(1.0);
+    ASSERT_TRUE(ads.bannerVisible());
+    for (const Case& c : cases) {
+        for (float scale : {1.0f, 0.8f, 0.6f, 0.3f}) {
+            SCOPED_TRACE(std::string(c.name) + ", scale " + std::to_string(scale));
+            Screen::deviceHeight = c.screenHeight;
+            Screen::height = static_cast<int>(c.screenHeight * scale);
+            Screen::dpi = 160.f * scale;
+            EXPECT_FLOAT_EQ(ads.bannerHeightPx() / scale, c.dp);
+        }
+    }
+}
+
 TEST_F(AdNetworkTest, BannerAskedBeforeInitLoadsAtInitAndHasTheScreensHeight) {
     AdNetworkSettings s;
     s.bannerLatency = 0.3;
