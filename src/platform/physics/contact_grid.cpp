@@ -14,7 +14,20 @@ int FloorToInt(float x) {
 }
 }  // namespace
 
-ContactGrid::ContactGrid(float cellSize, int largeSpan) : inv_(1.f / cellSize), largeSpan_(largeSpan) {}
+ContactGrid::ContactGrid(float cellSize, int largeSpan) : inv_(1.f / cellSize), largeSpan_(largeSpan) {
+    // Everything a busy world needs is taken at once: the lists of the cells a crowd fills, the table that
+    // finds them and the free lists, so that play allocates only past these sizes.
+    cells_.reserve(kReservedCells);
+    freeCells_.reserve(kReservedCells);
+    spareLists_.resize(kReservedCells);
+    for (std::vector<Item>& items : spareLists_) items.reserve(kReservedItems);
+    entries_.reserve(kReservedHandles);
+    bounds_.reserve(kReservedHandles);
+    free_.reserve(kReservedHandles);
+    large_.reserve(64);
+    slotKey_.assign(4 * kReservedCells, 0);
+    slotCell_.assign(4 * kReservedCells, -1);
+}
 
 bool ContactGrid::RangeOf(const glm::vec3& min, const glm::vec3& max, Range& r) const {
     // NaN fails every comparison, so bounds that are not numbers end up large too (and meet nothing).
@@ -90,9 +103,15 @@ int ContactGrid::CellIndex(int x, int z) {
         cells_[static_cast<size_t>(index)].z = z;
     } else {
         index = static_cast<int>(cells_.size());
-        // Room for a crowd from the start, so a cell's list rarely grows once play is under way.
         cells_.push_back({x, z, {}});
-        cells_.back().items.reserve(32);
+        // A list reserved up front while there is one; past that, room for a crowd from the start.
+        std::vector<Item>& items = cells_.back().items;
+        if (!spareLists_.empty()) {
+            items.swap(spareLists_.back());
+            spareLists_.pop_back();
+        } else {
+            items.reserve(kReservedItems);
+        }
     }
     TableInsert(Key(x, z), index);
     return index;

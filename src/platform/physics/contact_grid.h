@@ -7,7 +7,8 @@
 // meet, so a crowd of volumes on a layer that ignores itself costs no pair tests among them.
 // A cell that empties is handed back, list and all, for the next cell a volume enters, and cells are found
 // through an open-addressed table: a crowd walking into new streets allocates nothing once the number of
-// cells it fills at a time has been reached.
+// cells it fills at a time has been reached, and nothing at all while that stays within what the grid
+// reserves when it is made.
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -93,6 +94,11 @@ private:
     void Link(int handle);
     void Unlink(int handle);
 
+    // What is reserved when the grid is made: cells with their lists, and volumes.
+    static constexpr size_t kReservedCells = 1024;
+    static constexpr size_t kReservedItems = 32;
+    static constexpr size_t kReservedHandles = 4096;
+
     float inv_;
     int largeSpan_;
     std::vector<Entry> entries_;
@@ -100,6 +106,7 @@ private:
     std::vector<int> free_;
     std::vector<Cell> cells_;      // live and released cells; a released one holds no items
     std::vector<int> freeCells_;   // released cells, for reuse
+    std::vector<std::vector<Item>> spareLists_;  // reserved lists not yet given to a cell
     std::vector<uint64_t> slotKey_;
     std::vector<int> slotCell_;    // -1: empty slot
     size_t tableUsed_ = 0;

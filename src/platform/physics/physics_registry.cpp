@@ -177,6 +177,7 @@ void PhysicsWorld::AddBody(Rigidbody& b) {
         return;
     }
     btRigidBody& rb = *b.body_;
+    b.PushPose();
     b.live_ = true;
     b.inBullet_ = true;
     ++objectCount_;

@@ -32,7 +32,10 @@ void PhysicsWorld::Step(float dt) {
         // theirs the same way, while they move and once more when they stop.
         if (dt <= 0.f || b->inBullet_) return;
         bool moving = b->hasMovePos_ || b->hasMoveRot_;
-        if (moving || b->coasting_) b->body_->saveKinematicState(dt);
+        if (moving || b->coasting_) {
+            b->PushPose();
+            b->body_->saveKinematicState(dt);
+        }
         b->coasting_ = moving;
     });
     if (dt > 0.f) dynamics_->stepSimulation(dt, 0, dt);

@@ -45,6 +45,12 @@ void PhysicsWorld::SyncCollider(Collider& c) {
     Transform& t = c.transform();
     Rigidbody* body = c.body_;
     bool relinked = false;
+    // A body joining or leaving anywhere asks every collider to look for its body again, but one that
+    // follows a live body on its own object would find that body again: the nearest one is on its own
+    // object, and no body there can come before it.
+    if (c.linked_ && c.linkVersion_ != linkVersion_ && t.parent() == c.parentSeen_ && body &&
+        &body->gameObject() == &c.gameObject() && body->realized_ && !body->destroyed())
+        c.linkVersion_ = linkVersion_;
     if (!c.linked_ || c.linkVersion_ != linkVersion_ || t.parent() != c.parentSeen_) {
         Link(c);
         body = c.GetComponentInParent<Rigidbody>();
@@ -159,6 +165,7 @@ void PhysicsWorld::SyncBody(Rigidbody& b) {
         btTransform pose = Pose(tp, tr);
         rb.setWorldTransform(pose);
         rb.setInterpolationWorldTransform(pose);
+        b.btPoseStale_ = false;
         b.lastPos_ = b.physPos_ = tp;
         b.lastRot_ = b.physRot_ = tr;
         b.shapeDirty_ = true;
@@ -181,6 +188,7 @@ void PhysicsWorld::SyncBody(Rigidbody& b) {
     ReadTransform(b);
     if (b.kinematic_ && (b.hasMovePos_ || b.hasMoveRot_)) {
         // Only the world pose moves: Bullet derives the body's velocity from the interpolation pose.
+        b.PushPose();
         if (b.hasMovePos_) b.physPos_ = b.movePos_;
         if (b.hasMoveRot_) b.physRot_ = b.moveRot_;
         rb.setWorldTransform(Pose(b.physPos_, b.physRot_));
@@ -211,11 +219,10 @@ void PhysicsWorld::ReadTransform(Rigidbody& b) {
     glm::quat tr = t.rotation();
     if (tp == b.lastPos_ && SameQuat(tr, b.lastRot_)) return;
     // Moved by the game since the last step: teleport there.
-    btTransform pose = Pose(tp, tr);
-    b.body_->setWorldTransform(pose);
-    b.body_->setInterpolationWorldTransform(pose);
     b.lastPos_ = b.physPos_ = tp;
     b.lastRot_ = b.physRot_ = tr;
+    b.btPoseStale_ = true;
+    if (b.inBullet_) b.PushPose();
     b.Wake();
     b.moved_ = true;
 }

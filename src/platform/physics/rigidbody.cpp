@@ -30,6 +30,7 @@ Rigidbody::~Rigidbody() {
 }
 
 void Rigidbody::ApplyMassProps() {
+    PushPose();  // the inertia is turned by the pose
     int flags = body_->getCollisionFlags();
     if (kinematic_) {
         body_->setMassProps(0.f, btVector3(0, 0, 0));
@@ -122,6 +123,14 @@ void Rigidbody::Freshen() const {
     if (poseStale_ && world_) world_->FreshenBody(const_cast<Rigidbody&>(*this));
 }
 
+void Rigidbody::PushPose() {
+    if (!btPoseStale_) return;
+    btPoseStale_ = false;
+    btTransform pose = Pose(physPos_, physRot_);
+    body_->setWorldTransform(pose);
+    body_->setInterpolationWorldTransform(pose);
+}
+
 glm::vec3 Rigidbody::position() const {
     if (!realized_) return transform().position();
     Freshen();
@@ -140,6 +149,7 @@ void Rigidbody::SetPosition(const glm::vec3& p) {
         transform().SetPosition(p);
         return;
     }
+    PushPose();
     physPos_ = p;
     btTransform tr = body_->getWorldTransform();
     tr.setOrigin(Bt(p));
@@ -156,6 +166,7 @@ void Rigidbody::SetRotation(const glm::quat& q) {
         transform().SetRotation(q);
         return;
     }
+    PushPose();
     physRot_ = glm::normalize(q);
     btTransform tr = body_->getWorldTransform();
     tr.setRotation(Bt(physRot_));

@@ -88,6 +88,7 @@ private:
 
     void ApplyMassProps();
     void Freshen() const;
+    void PushPose();  // sets Bullet's pose from the physics pose where that was left for later
     void Wake();
     void ClampSpin();
     void ApplyPendingTorque(float dt);
@@ -128,5 +129,8 @@ private:
     glm::quat lastRot_{1.f, 0.f, 0.f, 0.f};
     glm::vec3 physPos_{0.f};    // the Bullet pose last written back
     glm::quat physRot_{1.f, 0.f, 0.f, 0.f};
+    // Out of Bullet, a teleport only sets the physics pose: nothing reads Bullet's pose until the body
+    // enters Bullet, is moved by a step or is set apart from its transform, and it is set then.
+    bool btPoseStale_ = false;
     int layer_ = 0;
 };

@@ -292,3 +292,76 @@ TEST(Rigidbody, ACarriedKinematicBodyFollowsItsCarrierAndIsThrownFromWhereItIs) 
     s.Step();
     ExpectNear(rb.position(), {3, 1.f, Time::fixedDeltaTime}, 1e-4f);
 }
+
+// A kinematic body with only triggers stays out of the dynamics world, and a move of its transform is
+// where it goes on from, whatever comes next: a move, being made dynamic, or a pose set on the body.
+TEST(Rigidbody, ATriggerBodyMovedThroughItsTransformGoesOnFromThere) {
+    const float dt = Time::fixedDeltaTime;
+    struct Case {
+        const char* name;
+        void (*then)(Rigidbody&);
+        glm::vec3 position, velocity;
+    };
+    const Case cases[] = {
+        {"moved", [](Rigidbody& rb) { rb.MovePosition({5, 0, 1}); }, {5, 0, 1}, {1 / dt, 0, 0}},
+        {"made dynamic",
+         [](Rigidbody& rb) {
+             rb.SetIsKinematic(false);
+             rb.SetUseGravity(false);
+         },
+         {4, 0, 1}, {0, 0, 0}},
+        {"placed", [](Rigidbody& rb) { rb.SetPosition({6, 0, 1}); }, {6, 0, 1}, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PhysicsScene s;
+        Rigidbody& rb = s.Mover("walker", {0, 0, 0}, 0.3f, true);
+        s.Step();
+        s.Step();
+        rb.transform().SetPosition({4, 0, 1});
+        rb.transform().SetRotation(Quat::Euler(0, 90, 0));
+        s.Step();
+        c.then(rb);
+        s.Step();
+        ExpectNear(rb.position(), c.position, 1e-5f);
+        ExpectNear(rb.transform().position(), c.position, 1e-5f);
+        EXPECT_LT(Quat::Angle(rb.rotation(), Quat::Euler(0, 90, 0)), 0.01f);
+        EXPECT_LT(Quat::Angle(rb.transform().rotation(), Quat::Euler(0, 90, 0)), 0.01f);
+        ExpectNear(rb.velocity(), c.velocity, 1e-2f);
+        // Its trigger is where the body is.
+        std::vector<Collider*> found = PhysicsWorld::Get().OverlapSphere(c.position, 0.05f);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0], rb.GetComponent<Collider>());
+    }
+}
+
+// A collider follows the nearest body on its object or above it, while other bodies come and go; when its
+// own body goes, it follows its parent's.
+TEST(Colliders, FollowTheirOwnBodyWhileOthersComeAndGoAndTheParentsOnceItGoes) {
+    PhysicsScene s;
+    Rigidbody& parent = s.Mover("parent", {0, 0, 0}, 0.2f, true);
+    Rigidbody& child = s.Mover("child", {0, 0, 3}, 0.2f, true);
+    child.transform().SetParent(&parent.transform());
+    Collider& childTrigger = *child.GetComponent<Collider>();
+    s.Step();
+    for (int i = 1; i <= 3; ++i) {
+        // A body joining elsewhere, and one leaving.
+        Rigidbody& other = s.Mover("other", {-10.f * i, 0, 0}, 0.2f, true);
+        s.Step();
+        Engine::Get().Destroy(other.gameObject());
+        child.MovePosition({static_cast<float>(i), 0, 3});
+        s.Step();
+        std::vector<Collider*> found = PhysicsWorld::Get().OverlapSphere({static_cast<float>(i), 0, 3}, 0.05f);
+        ASSERT_EQ(found.size(), 1u) << i;
+        EXPECT_EQ(found[0], &childTrigger);
+    }
+    Engine::Get().Destroy(child);
+    s.Step();
+    parent.MovePosition({0, 0, -5});
+    s.Step();
+    s.Step();
+    // The child's transform stayed where its body left it, 3 along and 3 ahead of its parent's old place.
+    std::vector<Collider*> found = PhysicsWorld::Get().OverlapSphere({3, 0, -2}, 0.05f);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0], &childTrigger);
+}
