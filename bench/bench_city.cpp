@@ -149,14 +149,23 @@ struct StepFigures {
     int quietSteps = 0;
 
     void Run(int frames) {
+        ms.reserve(ms.size() + static_cast<size_t>(frames));  // the timing itself allocates nothing
+        const char* steps = std::getenv("SC_HEAP_TRACE_STEPS");
+        const int traceSteps = steps ? std::max(1, std::atoi(steps)) : 10;
+        const int traceFrom = traceSteps >= frames ? 0 : frames / 2;
+        const int traceTo = std::min(frames, traceFrom + traceSteps);
         for (int i = 0; i < frames; ++i) {
             const auto& objs = Engine::Get().objects();
             const uint64_t lastId = objs.empty() ? 0 : objs.back()->id();
             const long long a0 = HeapAllocations();
             const auto t0 = std::chrono::steady_clock::now();
-            if (i == frames / 2) HeapTrace(true);  // SC_HEAP_TRACE=N: where ten steps' allocations come from
+            // SC_HEAP_TRACE=N: where the allocations of ten steps in the middle come from (SC_HEAP_TRACE_STEPS=K:
+            // K steps from there, all of them if K is at least their number); each traced step ends with a line
+            // "-- step quiet" or "-- step busy".
+            const bool traced = i >= traceFrom && i < traceTo;
+            if (i == traceFrom) HeapTrace(true);
             TimedStep();
-            if (i == frames / 2 + 9) HeapTrace(false);
+            if (i + 1 == traceTo) HeapTrace(false);
             if (std::getenv("SC_BENCH_VERBOSE")) {
                 const NavUpdateStats& st = NavSystem::Get().lastUpdate();
                 int relaxed = 0;
@@ -171,10 +180,12 @@ struct StepFigures {
             allocs += n;
             const auto& after = Engine::Get().objects();
             // Frames that made no object: what the running city costs apart from spawns and conversions.
-            if ((after.empty() ? 0 : after.back()->id()) == lastId) {
+            const bool quiet = (after.empty() ? 0 : after.back()->id()) == lastId;
+            if (quiet) {
                 quietAllocs += n;
                 ++quietSteps;
             }
+            if (traced && std::getenv("SC_HEAP_TRACE")) std::fprintf(stderr, "-- step %s\n", quiet ? "quiet" : "busy");
         }
     }
     void Report(benchmark::State& state) const {

@@ -1,5 +1,7 @@
 #include "scenes/play_feedback.h"
 
+#include <algorithm>
+
 #include "ants/my_main_ant.h"
 #include "colony/match_events.h"
 #include "colony/team.h"
@@ -13,6 +15,7 @@
 namespace {
 constexpr float kTagPop = 1.45f;  // the full tag's bounce, as a scale of its size
 constexpr float kTagPopSeconds = 0.12f;
+constexpr size_t kSeenSlack = 64;  // followers the look can take in past the team's own room
 
 void Pop(Transform& t, float scale, float seconds) {
     Tween::KillTarget(&t, false);
@@ -63,6 +66,9 @@ void PlayFeedback::Bind() {
         if (a->team && a->team->IsMe() && a->gameObject().activeInHierarchy()) {
             leader_.Reset(a);
             seen_.clear();
+            // As much room as the team's own list keeps (it makes room for the followers to come), and
+            // some: following the team's growth allocates nothing in play.
+            seen_.reserve(a->GetListAnts().capacity() + 1 + kSeenSlack);
             wasFull_ = a->isTeamFullSugar;
             return;
         }
@@ -82,7 +88,10 @@ void PlayFeedback::LateUpdate() {
     // Pick-ups: an ant whose load rose took a cube (less what came in by theft, which has its own sound).
     int picked = 0;
     const auto& ants = leader->GetListAnts();
-    if (seen_.size() < ants.size() + 1) seen_.resize(ants.size() + 1, -1);
+    if (seen_.size() < ants.size() + 1) {
+        if (seen_.capacity() < ants.size() + 1) seen_.reserve(std::max(ants.capacity() + 1 + kSeenSlack, 2 * seen_.capacity()));
+        seen_.resize(ants.size() + 1, -1);
+    }
     for (size_t i = 0; i <= ants.size(); ++i) {
         Ant* a = i == 0 ? static_cast<Ant*>(leader) : ants[i - 1].get();
         if (!a) continue;

@@ -22,7 +22,12 @@ void Vibration::VibratePeek() {
     if (Allowed()) VibratorDevice::Current().Vibrate(kPeekMilliseconds);
 }
 
+namespace {
+// Made at start-up, so the first "nope" in a match allocates nothing.
+const std::vector<long> kNopePattern{0, Vibration::kPopMilliseconds, Vibration::kPopMilliseconds,
+                                     Vibration::kPopMilliseconds};
+}  // namespace
+
 void Vibration::VibrateNope() {
-    static const std::vector<long> kPattern{0, 50, 50, 50};
-    if (Allowed()) VibratorDevice::Current().Vibrate(kPattern, -1);
+    if (Allowed()) VibratorDevice::Current().Vibrate(kNopePattern, -1);
 }

@@ -45,6 +45,8 @@ void ScoreBoard::Init(const std::vector<std::unique_ptr<Team>>& teams) {
     }
     if (auto it = _dictionaryUI.find(Faction::TEAM_1); it != _dictionaryUI.end())
         if (ScoreItem* mine = it->second.get()) mine->SetChildIndex(0);
+    // Every team may finish: the finishers' list has their room before play starts.
+    completedTop.reserve(teams.size());
     const float share = _scoreItems.size() > kFullSizeRows ? kCompactShare : 1.f;
     for (auto& item : _scoreItems)
         if (ScoreItem* row = item.get()) row->SetCompact(share);

@@ -30,7 +30,14 @@ float ParticleSystem::Rand01() {
 }
 
 void ParticleSystem::Play() {
-    std::stable_sort(bursts.begin(), bursts.end(), [](auto& a, auto& b) { return a.time < b.time; });
+    // Bursts in time order, equal times kept as given: an insertion sort in place (they come sorted or
+    // nearly, and a stable sort's buffer would be an allocation each Play).
+    for (size_t i = 1; i < bursts.size(); ++i) {
+        const ParticleBurst b = bursts[i];
+        size_t j = i;
+        for (; j > 0 && b.time < bursts[j - 1].time; --j) bursts[j] = bursts[j - 1];
+        bursts[j] = b;
+    }
     playing_ = true;
     autoStarted_ = true;
     time_ = 0;
@@ -50,7 +57,9 @@ void ParticleSystem::Emit(int count) {
     int room = std::max(0, maxParticles) - static_cast<int>(particles_.size());
     count = std::min(count, room);
     if (count <= 0) return;
-    if (particles_.capacity() < static_cast<size_t>(maxParticles)) particles_.reserve(static_cast<size_t>(maxParticles));
+    // Past the room kept ready, the list grows once to its limit.
+    if (particles_.size() + static_cast<size_t>(count) > particles_.capacity())
+        particles_.reserve(static_cast<size_t>(std::max(0, maxParticles)));
     for (int i = 0; i < count; ++i) {
         Particle p;
         glm::vec3 dir{0, 1, 0}, pos{0};
@@ -94,8 +103,25 @@ void ParticleSystem::Emit(int count) {
     }
 }
 
+// What one play can have alive at once, bounded by maxParticles: every burst of every cycle a particle can
+// outlive, and the steady rate over a lifetime. Twice that is kept ready before the first Play, so that a
+// replay over living particles does not grow the list either.
+size_t ParticleSystem::PeakEstimate() const {
+    const float life = std::max(startLifetime.x, startLifetime.y);
+    double fromBursts = 0;
+    for (const ParticleBurst& b : bursts) fromBursts += std::max(0, b.count);
+    if (loop && duration > 0) fromBursts *= std::ceil(life / duration) + 1;
+    const double fromRate = rateOverTime > 0 ? std::ceil(static_cast<double>(rateOverTime) * life) + 1 : 0;
+    const double cap = std::max(0, maxParticles);
+    return static_cast<size_t>(std::min(cap, 2 * (fromBursts + fromRate)));
+}
+
 void ParticleSystem::Simulate(float dt) {
     if (dt < 0) dt = 0;
+    if (!reserved_) {
+        reserved_ = true;
+        particles_.reserve(PeakEstimate());
+    }
     if (playOnAwake && !autoStarted_) Play();
     if (playing_) {
         time_ += dt;

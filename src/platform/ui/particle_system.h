@@ -79,11 +79,13 @@ public:
 private:
     float Rand01();
     float RandRange(glm::vec2 r) { return r.x + (r.y - r.x) * Rand01(); }
+    size_t PeakEstimate() const;
     std::vector<Particle> particles_;
     float time_ = 0;
     float emitCarry_ = 0;
     size_t nextBurst_ = 0;
     bool playing_ = false;
     bool autoStarted_ = false;
+    bool reserved_ = false;  // the list's room taken at the first simulated frame
     uint64_t rng_;
 };

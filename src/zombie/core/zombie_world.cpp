@@ -5,8 +5,9 @@
 #include "zombie/level/game_manage.h"
 
 void ZombieWorld::AddLeader(GameObject& go) {
-    leaders.erase(std::remove_if(leaders.begin(), leaders.end(), [](const Ref<GameObject>& r) { return !r; }),
-                  leaders.end());
+    if (visiting_ == 0)
+        leaders.erase(std::remove_if(leaders.begin(), leaders.end(), [](const Ref<GameObject>& r) { return !r; }),
+                      leaders.end());
     for (const auto& r : leaders)
         if (r.get() == &go) return;  // enabled again
     leaders.emplace_back(&go);
@@ -14,8 +15,7 @@ void ZombieWorld::AddLeader(GameObject& go) {
 
 std::vector<GameObject*> ZombieWorld::Leaders() {
     std::vector<GameObject*> out;
-    for (auto& r : leaders)
-        if (r && !r->destroyed() && r->activeInHierarchy() && r->CompareTag("Player")) out.push_back(r.get());
+    ForEachLeader([&out](GameObject& go) { out.push_back(&go); });
     return out;
 }
 

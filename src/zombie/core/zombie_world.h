@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/core/engine.h"
@@ -27,6 +28,23 @@ public:
     void AddLeader(GameObject& go);
     // The live leaders, in creation order.
     std::vector<GameObject*> Leaders();
+    // The same leaders handed one by one to `visit` (a GameObject&), with no list made; leaders added
+    // while it runs wait for the next call. `visit` returns true to stop there (or returns nothing).
+    template <class F>
+    void ForEachLeader(F&& visit) {
+        // While a visit runs the list only grows (AddLeader leaves its dead entries for later).
+        ++visiting_;
+        for (size_t i = 0, n = leaders.size(); i < n; ++i) {
+            GameObject* go = leaders[i].get();
+            if (!IsLiveLeader(go)) continue;
+            if constexpr (std::is_same_v<decltype(visit(*go)), bool>) {
+                if (visit(*go)) break;
+            } else {
+                visit(*go);
+            }
+        }
+        --visiting_;
+    }
     gameManage* GameManage();
 
     // The active objects carrying `tag`, in creation order, as FindGameObjectsWithTag gives them. Objects are
@@ -49,8 +67,12 @@ public:
     void OnSceneUnloaded() override;
 
 private:
+    static bool IsLiveLeader(const GameObject* go) {
+        return go && !go->destroyed() && go->activeInHierarchy() && go->tag == "Player";
+    }
     NavCrowdSettings savedCrowd_;
     bool plainTags_ = false;
+    int visiting_ = 0;  // leader visits under way
     void FileNewObjects();
     std::map<std::string, std::vector<Ref<GameObject>>> byTag_;
     uint64_t seenUpTo_ = 0;  // highest object id filed so far

@@ -29,12 +29,12 @@ void CityPilot::Update() {
     const int mine = leader->zombieCountTemp;
     float nearestRival = std::numeric_limits<float>::infinity();
     enemy* rival = nullptr;
-    for (GameObject* go : ZombieWorld::Get().Leaders()) {
-        auto* e = go->GetComponent<enemy>();
-        if (!e || e->zombieCountTemp <= 0) continue;
-        const float d = glm::length(go->transform().position() - me);
+    ZombieWorld::Get().ForEachLeader([&](GameObject& go) {
+        auto* e = go.GetComponent<enemy>();
+        if (!e || e->zombieCountTemp <= 0) return;
+        const float d = glm::length(go.transform().position() - me);
         if (d < nearestRival) nearestRival = d, rival = e;
-    }
+    });
     glm::vec3 dir(0.f);
     // A person gathers a horde before picking a fight: until then every rival is run from.
     const bool ready = mine >= gatherTo;

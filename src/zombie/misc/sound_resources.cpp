@@ -2,6 +2,7 @@
 
 #include <map>
 #include <mutex>
+#include <string_view>
 
 #include "platform/audio/audio_source.h"
 #include "platform/audio/synth.h"
@@ -43,21 +44,32 @@ bool IsZombieSound(const std::string& clipName) {
     return false;
 }
 
-std::shared_ptr<const AudioClip> LoadZombieSound(const std::string& path) {
+namespace {
+// The clip of a known sound's name, made on its first use; the lookup itself allocates nothing.
+std::shared_ptr<const AudioClip> ZombieSoundNamed(std::string_view n) {
     static std::mutex mutex;
-    static std::map<std::string, std::shared_ptr<const AudioClip>> made;
-    const std::string prefix = "sounds/";
-    if (path.rfind(prefix, 0) != 0) return nullptr;
-    const std::string n = path.substr(prefix.size());
-    if (!IsZombieSound(n)) return nullptr;
+    static std::map<std::string, std::shared_ptr<const AudioClip>, std::less<>> made;
+    bool known = false;
+    for (const char* k : kNames) known = known || n == k;
+    if (!known) return nullptr;
     std::lock_guard<std::mutex> lock(mutex);
-    auto& slot = made[n];
-    if (!slot) slot = AudioClip::Create(n, Make(n));
-    return slot;
+    auto it = made.find(n);
+    if (it == made.end()) {
+        const std::string name(n);
+        it = made.emplace(name, AudioClip::Create(name, Make(name))).first;
+    }
+    return it->second;
+}
+}  // namespace
+
+std::shared_ptr<const AudioClip> LoadZombieSound(const std::string& path) {
+    constexpr std::string_view prefix = "sounds/";
+    if (path.rfind(prefix, 0) != 0) return nullptr;
+    return ZombieSoundNamed(std::string_view(path).substr(prefix.size()));
 }
 
 void soundResources::play(const std::string& str) {
-    clip = LoadZombieSound("sounds/" + str);
+    clip = ZombieSoundNamed(str);
     if (!clip) {
         Log::Error("1");
         return;

@@ -75,11 +75,11 @@ void enemy::FixedUpdate() {
     // Hunt.
     if (GameNow() > timeTemp_check && !fireDO) {
         GameObject* playerLeader = nullptr;
-        for (GameObject* go : ZombieWorld::Get().Leaders())
-            if (go->name == "playerTarget") {
-                playerLeader = go;
-                break;
-            }
+        ZombieWorld::Get().ForEachLeader([&playerLeader](GameObject& go) {
+            if (go.name != "playerTarget") return false;
+            playerLeader = &go;
+            return true;
+        });
         if (playerLeader) {
             GameObject* chosen = nullptr;
             float chase = 0;
@@ -128,17 +128,18 @@ GameObject* enemy::FindClosester(const std::string& str) {
         return closest.get();
     }
     float distance = std::numeric_limits<float>::infinity();
-    const std::vector<GameObject*> tagged =
-        str == "Player" ? ZombieWorld::Get().Leaders() : ZombieWorld::Get().Tagged(str);
-    for (GameObject* go : tagged) {
-        if (go == self) continue;
-        const glm::vec3 diff = go->transform().position() - from;
+    auto consider = [&](GameObject& go) {
+        if (&go == self) return;
+        const glm::vec3 diff = go.transform().position() - from;
         const float d = glm::dot(diff, diff);
         if (d < distance && d < checkDist) {
-            closest.Reset(go);
+            closest.Reset(&go);
             distance = d;
         }
-    }
+    };
+    if (str == "Player") ZombieWorld::Get().ForEachLeader(consider);
+    else
+        for (GameObject* go : ZombieWorld::Get().Tagged(str)) consider(*go);
     return closest.get();
 }
 

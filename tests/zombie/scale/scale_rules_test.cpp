@@ -245,6 +245,53 @@ TEST(CityScale, PointIndexAgreesWithAScanOfTheScene) {
     }
 }
 
+// The leaders as a visit gives them, without a list: the same ones in the same order as the list, whatever
+// was switched off, re-tagged or destroyed; a visit that stops has seen the leaders up to there, and leaders
+// added during a visit wait for the next one.
+TEST(CityScale, LeaderVisitsGiveTheLeaderListInOrder) {
+    ZombieFixture f(4);
+    std::mt19937 rng(41);
+    std::vector<Ref<GameObject>> made;
+    ZombieWorld& world = ZombieWorld::Get();
+    for (int round = 0; round < 150; ++round) {
+        const unsigned roll = rng() % 6;
+        if (roll <= 1 || made.empty()) {
+            GameObject& go = Engine::Get().CreateObject("lead");
+            go.tag = "Player";
+            world.AddLeader(go);
+            made.emplace_back(&go);
+        } else {
+            Ref<GameObject>& r = made[rng() % made.size()];
+            if (r && roll == 2) r->SetActive(!r->activeSelf());
+            if (r && roll == 3) r->tag = r->tag == "Player" ? "Untagged" : "Player";
+            if (r && roll == 4) Destroy(*r);
+            if (roll == 5) f.world.Step();
+        }
+        const std::vector<GameObject*> list = world.Leaders();
+        std::vector<GameObject*> seen;
+        world.ForEachLeader([&](GameObject& go) { seen.push_back(&go); });
+        ASSERT_EQ(seen, list) << "round " << round;
+        if (list.empty()) continue;
+        const size_t stopAt = rng() % list.size();
+        seen.clear();
+        world.ForEachLeader([&](GameObject& go) {
+            seen.push_back(&go);
+            return seen.size() == stopAt + 1;
+        });
+        ASSERT_EQ(seen, std::vector<GameObject*>(list.begin(), list.begin() + static_cast<long>(stopAt) + 1)) << "round " << round;
+    }
+    size_t visits = 0;
+    const size_t before = world.Leaders().size();
+    world.ForEachLeader([&](GameObject&) {
+        ++visits;
+        GameObject& go = Engine::Get().CreateObject("late lead");
+        go.tag = "Player";
+        world.AddLeader(go);
+    });
+    EXPECT_EQ(visits, before);
+    EXPECT_EQ(world.Leaders().size(), 2 * before);
+}
+
 // Direct searches: agents sent at once to one shared point and to points of their own all have complete
 // paths after one crowd update, the shared ones from one search, and they walk there as queued ones do.
 TEST(CityScale, DirectSearchesGiveCompletePathsAtOnceAndShareThem) {
