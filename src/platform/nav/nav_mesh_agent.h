@@ -85,6 +85,7 @@ private:
     float lastFullPlan_ = -1e9f;     // game time of the last full path request
     float lastPlaceAttempt_ = -1e9f;
     bool warnedOffMesh_ = false;
+    bool warnedFull_ = false;
     float avoidUntil_ = -1.f;        // game time until which a Medium agent avoids
     // Simulation state read back after each crowd update (ground level, no baseOffset).
     glm::vec3 simPosition_{0.f};

@@ -75,8 +75,8 @@ void NavSystem::SetNavMesh(std::shared_ptr<NavMeshData> data) {
         mesh_.reset();
         return;
     }
-    int cap = std::max(settings.initialCapacity, 16);
-    while (cap < static_cast<int>(agents_.size()) + 1) cap *= 2;
+    int cap = std::clamp(settings.initialCapacity, 16, kMaxCrowdAgents);
+    while (cap < static_cast<int>(agents_.size()) + 1 && cap < kMaxCrowdAgents) cap = std::min(cap * 2, kMaxCrowdAgents);
     CreateCrowd(cap);
 }
 
@@ -266,12 +266,19 @@ bool NavSystem::JoinCrowd(NavMeshAgent& a) {
     params.pathOptimizationRange = a.radius * settings.pathOptimizationRange;
     params.userData = &a;
     // Fourfold: a level placing its agents in bulk grows it while it sets up, and those joining in play fit.
-    if (joined_ >= capacity_) GrowCrowd(capacity_ * 4);
+    if (joined_ >= capacity_ && capacity_ < kMaxCrowdAgents) GrowCrowd(std::min(capacity_ * 4, kMaxCrowdAgents));
     const int idx = impl_->crowd->addAgent(at, &params);
-    if (idx < 0) return false;  // full, and it could not grow: tried again later
+    if (idx < 0) {  // full, and it could not grow: tried again later
+        if (capacity_ >= kMaxCrowdAgents && !a.warnedFull_) {
+            Log::Warning("navigation crowd is full at {} agents; '{}' waits for a place", capacity_, a.name());
+            a.warnedFull_ = true;
+        }
+        return false;
+    }
     ++joined_;
     a.crowdIndex_ = idx;
     a.warnedOffMesh_ = false;
+    a.warnedFull_ = false;
     a.sent_ = {};
     a.simPosition_ = V(at);
     a.velocity_ = glm::vec3(0.f);

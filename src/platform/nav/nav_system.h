@@ -14,7 +14,8 @@ class dtNavMeshQuery;
 
 // Crowd tuning; read when a navmesh is installed (SetNavMesh again to apply changes).
 struct NavCrowdSettings {
-    int initialCapacity = 128;          // grows fourfold when full, every agent walking on as it was
+    int initialCapacity = 128;          // grows fourfold when full, every agent walking on as it was, up to
+                                        // NavSystem::kMaxCrowdAgents
     float collisionQueryRange = 2.5f;   // neighbours and walls gathered within this many radii
     float avoidanceQueryRange = 5.f;    // the same while avoiding: it needs to see others coming
     float pathOptimizationRange = 12.f; // shortcut raycasts reach this many radii ahead
@@ -81,6 +82,10 @@ struct NavUpdateStats {
 class NavSystem : public EngineSystem {
 public:
     static NavSystem& Get() { return Engine::Get().System<NavSystem>(); }
+
+    // The most agents one crowd holds: Detour's neighbour grid numbers its entries (up to four an agent) in
+    // 16 bits, and past that its lists run into one another. Agents beyond it wait off the crowd for a place.
+    static constexpr int kMaxCrowdAgents = 16383;
 
     NavSystem();
     ~NavSystem() override;

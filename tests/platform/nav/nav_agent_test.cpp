@@ -252,6 +252,34 @@ TEST(NavAgent, TheCrowdGrowsPastItsFirstCapacity) {
     for (auto* a : agents) EXPECT_TRUE(a->hasPath() || a->pathPending());
 }
 
+// Detour's neighbour grid numbers its entries in 16 bits: neither the first crowd nor a grown one may hold
+// more agents than that numbering serves, however large the setting or the growth step asks.
+TEST(NavAgent, TheCrowdNeverGrowsPastItsLargestSize) {
+    TestWorld world;
+    NavSystem& nav = NavSystem::Get();
+    nav.settings.initialCapacity = 1 << 20;
+    nav.SetNavMesh(Bake(SquareMap(10)));
+    EXPECT_EQ(nav.crowdCapacity(), NavSystem::kMaxCrowdAgents);
+
+    // Fourfold from here would pass the largest size.
+    nav.settings.initialCapacity = NavSystem::kMaxCrowdAgents / 4 + 2;
+    nav.SetNavMesh(Bake(SquareMap(40)));
+    ASSERT_EQ(nav.crowdCapacity(), NavSystem::kMaxCrowdAgents / 4 + 2);
+    std::vector<NavMeshAgent*> agents;
+    const int joining = nav.crowdCapacity() + 1;
+    for (int i = 0; i < joining; ++i) {
+        const float x = -38.f + static_cast<float>(i % 64) * 1.2f, z = -38.f + static_cast<float>(i / 64) * 1.2f;
+        agents.push_back(&SpawnAgent({x, 0, z}, 0.3f));
+    }
+    EXPECT_EQ(nav.crowdCapacity(), NavSystem::kMaxCrowdAgents);
+    EXPECT_EQ(nav.crowdAgentCount(), static_cast<int>(agents.size()));
+    NavMeshAgent& last = *agents.back();
+    const glm::vec3 from = last.transform().position(), to = from + glm::vec3(0, 0, -4);
+    last.SetDestination(to);
+    world.Advance(3.0);
+    EXPECT_LT(Flat(last.transform().position(), to), 0.5f) << "from " << from.x << ", " << from.z;
+}
+
 // Agents joining a full crowd grow it while the others walk on: each keeps its place, its path and its
 // pace, with no new search and no stop.
 TEST(NavAgent, GrowingTheCrowdLeavesTheWalkersOnTheirWay) {
