@@ -84,10 +84,17 @@ std::vector<float> MakeLose() {
     return out;
 }
 
-std::vector<float> MakeTune() {
-    // Eight bars in C major, I V vi IV I IV V I, a triangle lead over a round bass and a soft tick.
-    const float bpm = SynthLibrary::kTuneBpm;
-    const std::vector<Note> melody = {
+// The tune's three lines: eight bars in C major, I V vi IV I IV V I, a triangle lead over a round bass
+// and a soft tick.
+struct TuneLines {
+    std::vector<Note> melody, bass, ticks;
+    static constexpr Envelope kLead{0.01f, 0.12f, 0.55f, 0.18f};
+    static constexpr Envelope kBass{0.01f, 0.3f, 0.6f, 0.2f};
+    static constexpr Envelope kTick{0.001f, 0.03f, 0.0f, 0.02f};
+};
+TuneLines MakeTuneLines() {
+    TuneLines t;
+    t.melody = {
         {64, 1},    {67, 1},    {72, 1.5f}, {71, 0.5f},              // C
         {74, 1},    {71, 1},    {67, 2},                             // G
         {72, 1},    {69, 0.5f}, {71, 0.5f}, {72, 1},    {76, 1},     // Am
@@ -97,23 +104,66 @@ std::vector<float> MakeTune() {
         {74, 1},    {71, 1},    {67, 1},    {71, 1},                 // G
         {72, 3},    {-1, 1},                                         // C
     };
-    const std::vector<Note> bass = {
+    t.bass = {
         {48, 2}, {43, 2}, {43, 2}, {50, 2}, {45, 2}, {52, 2}, {41, 2}, {48, 2},
         {48, 2}, {43, 2}, {41, 2}, {45, 2}, {43, 2}, {50, 2}, {48, 2}, {43, 2},
     };
-    std::vector<Note> ticks;
-    for (int i = 0; i < SynthLibrary::kTuneBars * 4; ++i) ticks.push_back({i % 2 ? 96 : -1, 1, 0.5f});
+    for (int i = 0; i < SynthLibrary::kTuneBars * 4; ++i) t.ticks.push_back({i % 2 ? 96 : -1, 1, 0.5f});
+    return t;
+}
+constexpr float kTuneLeadAmp = 0.32f, kTuneBassAmp = 0.42f, kTuneTickAmp = 0.08f, kTuneLeadCutoff = 4000.f;
 
-    auto lead = Sequence(melody, bpm, Wave::Triangle, 0.32f, {0.01f, 0.12f, 0.55f, 0.18f}, true);
-    auto low = Sequence(bass, bpm, Wave::Sine, 0.42f, {0.01f, 0.3f, 0.6f, 0.2f}, true);
-    auto hat = Sequence(ticks, bpm, Wave::Noise, 0.08f, {0.001f, 0.03f, 0.0f, 0.02f}, true);
-    LowPass(lead, 4000.f);
+size_t TuneFrames() {
+    return static_cast<size_t>(Frames(static_cast<float>(SynthLibrary::kTuneBars * 4) * 60.f / SynthLibrary::kTuneBpm));
+}
+
+std::vector<float> MakeTune() {
+    const float bpm = SynthLibrary::kTuneBpm;
+    const TuneLines t = MakeTuneLines();
+    auto lead = Sequence(t.melody, bpm, Wave::Triangle, kTuneLeadAmp, TuneLines::kLead, true);
+    auto low = Sequence(t.bass, bpm, Wave::Sine, kTuneBassAmp, TuneLines::kBass, true);
+    auto hat = Sequence(t.ticks, bpm, Wave::Noise, kTuneTickAmp, TuneLines::kTick, true);
+    LowPass(lead, kTuneLeadCutoff);
     std::vector<float> out = low;
     MixInto(out, lead, 1.f);
     MixInto(out, hat, 1.f);
-    out.resize(static_cast<size_t>(Frames(static_cast<float>(SynthLibrary::kTuneBars * 4) * 60.f / bpm)), 0.f);
+    out.resize(TuneFrames(), 0.f);
     Normalize(out, 0.7f);
     return out;
+}
+
+// The tune in slices, a note of a line a slice and then a pass over the whole a slice, so that no slice
+// carries more than a few milliseconds: the same samples as MakeTune, made across frames.
+AudioClip::MakeSlice TuneInSlices() {
+    struct State {
+        SequenceMaker lead, low, hat;
+        int pass = 0;
+    };
+    const float bpm = SynthLibrary::kTuneBpm;
+    TuneLines t = MakeTuneLines();
+    auto st = std::make_shared<State>(State{
+        SequenceMaker(std::move(t.melody), bpm, Wave::Triangle, kTuneLeadAmp, TuneLines::kLead, true),
+        SequenceMaker(std::move(t.bass), bpm, Wave::Sine, kTuneBassAmp, TuneLines::kBass, true),
+        SequenceMaker(std::move(t.ticks), bpm, Wave::Noise, kTuneTickAmp, TuneLines::kTick, true)});
+    return [st](std::vector<float>& out) {
+        for (SequenceMaker* line : {&st->lead, &st->low, &st->hat})
+            if (!line->done()) {
+                line->Step();
+                return false;
+            }
+        switch (st->pass++) {
+            case 0: LowPass(st->lead.samples(), kTuneLeadCutoff); return false;
+            case 1:
+                out = st->low.samples();
+                MixInto(out, st->lead.samples(), 1.f);
+                return false;
+            case 2:
+                MixInto(out, st->hat.samples(), 1.f);
+                out.resize(TuneFrames(), 0.f);
+                return false;
+            default: Normalize(out, 0.7f); return true;
+        }
+    };
 }
 
 std::vector<float> MakePickUp() {
@@ -185,11 +235,13 @@ std::vector<float> MakeTheft() {
 struct Entry {
     const char* name;
     std::vector<float> (*make)();
+    AudioClip::MakeSlice (*inSlices)() = nullptr;  // for a long one: the same samples, a slice at a time
 };
 constexpr Entry kEntries[] = {
-    {"click", MakeClick},       {"level_up", MakeLevelUp},   {"win", MakeWin},       {"lose", MakeLose},
-    {"tune", MakeTune},         {"pick_up", MakePickUp},     {"delivery", MakeDelivery}, {"team_full", MakeTeamFull},
-    {"recruit", MakeRecruit},   {"theft", MakeTheft},
+    {"click", MakeClick},           {"level_up", MakeLevelUp},   {"win", MakeWin},
+    {"lose", MakeLose},             {"tune", MakeTune, TuneInSlices},
+    {"pick_up", MakePickUp},        {"delivery", MakeDelivery},  {"team_full", MakeTeamFull},
+    {"recruit", MakeRecruit},       {"theft", MakeTheft},
 };
 constexpr size_t kCount = sizeof(kEntries) / sizeof(kEntries[0]);
 
@@ -262,7 +314,8 @@ const std::array<std::shared_ptr<const AudioClip>, kCount>& Clips() {
         const std::string folder = Application::persistentDataPath;
         for (size_t i = 0; i < kCount; ++i) {
             const Entry e = kEntries[i];
-            c[i] = AudioClip::CreateLater(e.name, [folder, e] { return SynthLibrary::CachedSamples(folder, e.name, e.make); });
+            c[i] = e.inSlices ? AudioClip::CreateInSlices(e.name, SynthLibrary::CachedSlices(folder, e.name, e.inSlices))
+                              : AudioClip::CreateLater(e.name, [folder, e] { return SynthLibrary::CachedSamples(folder, e.name, e.make); });
         }
         return c;
     }();
@@ -282,6 +335,27 @@ std::vector<float> SynthLibrary::CachedSamples(const std::string& folder, std::s
     return samples;
 }
 
+AudioClip::MakeSlice SynthLibrary::CachedSlices(const std::string& folder, std::string_view name,
+                                               AudioClip::MakeSlice (*start)()) {
+    struct State {
+        std::filesystem::path file;  // empty: no cache
+        AudioClip::MakeSlice make;   // set once the file was looked at
+    };
+    auto st = std::make_shared<State>();
+    if (!folder.empty()) st->file = std::filesystem::path(folder) / "sounds" / (std::string(name) + ".pcm");
+    return [st, start](std::vector<float>& out) {
+        if (!st->make) {
+            if (!st->file.empty() && ReadCache(st->file, out)) return true;
+            st->make = start();
+            out.clear();
+            return false;
+        }
+        if (!st->make(out)) return false;
+        if (!st->file.empty()) WriteCache(st->file, out);
+        return true;
+    };
+}
+
 std::shared_ptr<const AudioClip> SynthLibrary::Get(std::string_view name) {
     for (size_t i = 0; i < kCount; ++i)
         if (name == kEntries[i].name) return Clips()[i];
@@ -292,6 +366,18 @@ std::vector<float> SynthLibrary::Make(std::string_view name) {
     for (const Entry& e : kEntries)
         if (name == e.name) return e.make();
     return {};
+}
+
+AudioClip::MakeSlice SynthLibrary::MakeInSlices(std::string_view name) {
+    for (const Entry& e : kEntries)
+        if (name == e.name) {
+            if (e.inSlices) return e.inSlices();
+            return [make = e.make](std::vector<float>& out) {
+                out = make();
+                return true;
+            };
+        }
+    return nullptr;
 }
 
 void SynthLibrary::WaitUntilReady() {

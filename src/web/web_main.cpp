@@ -52,6 +52,8 @@ namespace {
 constexpr const char* kDataDir = "/data";
 // Where the .data package puts the content root (cmake/web/WebProgram.cmake).
 constexpr const char* kContentDir = "/game";
+// The time a frame gives to making sounds (at least one slice, a short clip whole, goes each frame).
+constexpr double kSoundBudgetSeconds = 0.003;
 
 // A point of the start-up on the page's performance timeline (the browser test reads them back).
 void Mark(const char* what) { EM_ASM({ performance.mark('sc-' + UTF8ToString($0)); }, what); }
@@ -106,9 +108,10 @@ struct WebLoop {
         // Once the overlay fades the scene builds with what is baked and bakes the rest it needs itself.
         if (overlayGone) holdFrames = 0;
         if (holdFrames > 0 && ++holdFrames > 2 && !PrepareAntMatchSlice()) holdFrames = 0;
-        // The sounds are made a clip a frame: those a source waits for at once, the rest once the game is
-        // on screen, never all of them before its first frame.
-        AudioClip::MakeNextLater(/*wantedOnly=*/shownScene.empty());
+        // The sounds are made a few milliseconds a frame (a short clip whole, the long tune a slice at a
+        // time): those a source waits for at once, the rest once the game is on screen, never all of them
+        // before its first frame.
+        AudioClip::MakeNextLater(/*wantedOnly=*/shownScene.empty(), kSoundBudgetSeconds);
         window.Present();
         const double work = emscripten_get_now() - now;
         EM_ASM({ Module.scFrameTime($0); }, work);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <tuple>
 #include <utility>
 
 #include <unistd.h>
@@ -106,4 +107,52 @@ TEST(SynthLibrary, CachedSoundsAreReadBackAndADamagedFileIsMadeAgain) {
     EXPECT_EQ(SynthLibrary::CachedSamples("", "ramp", MakeRamp), want);
     EXPECT_EQ(SynthLibrary::CachedSamples("/proc/no_such_folder", "ramp", MakeRamp), want);
     EXPECT_EQ(g_makes, 2);
+}
+
+namespace {
+// Runs a maker's slices to the end; the number of slices it took.
+int RunSlices(const AudioClip::MakeSlice& slice, std::vector<float>& out) {
+    int n = 1;
+    while (!slice(out)) ++n;
+    return n;
+}
+bool SameBits(const std::vector<float>& a, const std::vector<float>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+}
+}  // namespace
+
+// Made a slice at a time (the browser build spreads the long tune across frames), every sound is the
+// fresh synthesis to the last bit; the tune takes many small slices, the short ones one each.
+TEST(SynthLibrary, SoundsMadeInSlicesAreTheSameSamples) {
+    for (const auto& name : SynthLibrary::Names()) {
+        auto slice = SynthLibrary::MakeInSlices(name);
+        ASSERT_TRUE(slice) << name;
+        std::vector<float> out;
+        const int slices = RunSlices(slice, out);
+        EXPECT_TRUE(SameBits(out, SynthLibrary::Make(name))) << name;
+        if (name == "tune") EXPECT_GT(slices, 50) << "a slice a note at most";
+        else EXPECT_EQ(slices, 1) << name;
+    }
+    EXPECT_FALSE(SynthLibrary::MakeInSlices("bang"));
+
+    // Through the data folder's cache: made in slices and written by the last; the next start reads it
+    // in a single slice; a damaged file is made again in slices.
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("sc_synth_slices_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    const std::vector<float> fresh = SynthLibrary::Make("tune");
+    auto start = [] { return SynthLibrary::MakeInSlices("tune"); };
+    for (const auto& [what, slicesAtMost, slicesAtLeast] :
+         {std::tuple{"no file yet", 1000, 50}, std::tuple{"the file", 1, 1}}) {
+        std::vector<float> out;
+        const int slices = RunSlices(SynthLibrary::CachedSlices(dir.string(), "tune", +start), out);
+        EXPECT_TRUE(SameBits(out, fresh)) << what;
+        EXPECT_LE(slices, slicesAtMost) << what;
+        EXPECT_GE(slices, slicesAtLeast) << what;
+    }
+    fs::resize_file(dir / "sounds" / "tune.pcm", 100);
+    std::vector<float> again;
+    EXPECT_GT(RunSlices(SynthLibrary::CachedSlices(dir.string(), "tune", +start), again), 50) << "a damaged file";
+    EXPECT_TRUE(SameBits(again, fresh));
+    fs::remove_all(dir);
 }

@@ -82,14 +82,15 @@ async function run(root, h) {
   if (errors.length) console.log(`console errors: ${errors.length}, the first: ${errors[0]}`);
 }
 
-async function screenshot(root, file, h) {
+async function screenshot(root, file, h, level = 1) {
   const server = await serve(root);
   const browser = await h.launch();
   try {
-    // A phone's viewport at its own pixel ratio, level 1 with the scripted player on the joystick, every
-    // pixel drawn (software WebGL would otherwise settle at a lower render scale than a phone's GPU).
+    // A phone's viewport at its own pixel ratio, a level (the first unless asked) with the scripted player
+    // on the joystick, every pixel drawn (software WebGL would otherwise settle at a lower render scale
+    // than a phone's GPU).
     const { page } = await h.openPage(browser, [], { width: 390, height: 844, deviceScaleFactor: 3, hasTouch: true, isMobile: true }, 'shot');
-    await page.goto(address(server) + '?level=1&seed=5&autoplay&scale=1');
+    await page.goto(address(server) + `?level=${level}&seed=5&autoplay&scale=1`);
     await h.waitForScene(page, 'Game', 30000);
     const start = Date.now();
     while (!(await h.probe(page)).canPlay && Date.now() - start < 30000) await h.sleep(200);

@@ -3,7 +3,8 @@
 // DevTools protocol, opening build/web from a local server.
 //   node browser_test.js BUILD_WEB_DIR            the checks; ends with "N passed, N failed, N skipped"
 //   node browser_test.js BUILD_WEB_DIR --bench    figures only (first frame, frame times, transfer sizes)
-//   node browser_test.js BUILD_WEB_DIR --screenshot FILE   a phone-sized picture of a level in play
+//   node browser_test.js BUILD_WEB_DIR --screenshot FILE [--level N]   a phone-sized picture of a level
+//                                                                        in play (level 1 unless named)
 // SC_WEB_CHECKS=play, =save or =zombie runs one of the groups of checks.
 'use strict';
 const path = require('path');
@@ -15,6 +16,8 @@ const argv = process.argv.slice(2);
 const root = path.resolve(argv[0] || 'build/web');
 const benchMode = argv.includes('--bench');
 const shotIndex = argv.indexOf('--screenshot');
+const levelIndex = argv.indexOf('--level');
+const shotLevel = levelIndex >= 0 ? parseInt(argv[levelIndex + 1], 10) : 1;
 const chromium = process.env.SC_CHROMIUM || '/usr/bin/chromium';
 const FIRST_FRAME_LIMIT_MS = 20000;  // generous: a loaded machine; the figure is reported either way
 
@@ -318,7 +321,10 @@ async function saveChecks(url, server, errors) {
 async function main() {
   if (!fs.existsSync(path.join(root, 'index.html'))) throw new Error(`no web build in ${root} (scripts/build-web)`);
   if (benchMode) return require('./bench.js').run(root, { launch, openPage, probe, waitForScene, startPlay, sleep, startupTimeline });
-  if (shotIndex >= 0) return require('./bench.js').screenshot(root, argv[shotIndex + 1], { launch, openPage, probe, waitForScene, startPlay, sleep });
+  if (shotIndex >= 0) {
+    if (!(shotLevel >= 1)) throw new Error(`--level wants a level number, not ${argv[levelIndex + 1]}`);
+    return require('./bench.js').screenshot(root, argv[shotIndex + 1], { launch, openPage, probe, waitForScene, startPlay, sleep }, shotLevel);
+  }
   const errors = [];
   const started = Date.now();
   const servers = [];

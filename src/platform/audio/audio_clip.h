@@ -24,14 +24,24 @@ public:
     static std::shared_ptr<const AudioClip> CreateLater(std::string name, std::function<std::vector<float>()> make,
                                                         int channels = 1, int frequency = kSampleRate);
 
+    // One slice of a clip's making: does a bounded part of the work into `out` (the same buffer each
+    // call) and is true once `out` holds all the samples.
+    using MakeSlice = std::function<bool(std::vector<float>& out)>;
+    // As CreateLater, for a long clip made a slice at a time: on a thread the slices run one after
+    // another; made on demand, each MakeNextLater call runs a slice, so no frame carries the whole clip.
+    static std::shared_ptr<const AudioClip> CreateInSlices(std::string name, MakeSlice slice, int channels = 1,
+                                                           int frequency = kSampleRate);
+
     // Where there are no threads (a browser build), clips made later are made on demand instead: a
     // clip is not made when created, a source asked to play it holds at its start, and MakeNextLater
-    // makes one waiting clip a call (those a source waits for first), so their cost spreads across
-    // frames. Set before the first CreateLater; asking for samples still makes them at once.
+    // makes one waiting clip (or one slice of a clip made in slices) a call, those a source waits for
+    // first, so their cost spreads across frames. Set before the first CreateLater; asking for samples
+    // still makes them at once.
     static void SetMakeOnDemand(bool onDemand);
-    // Makes one clip not yet made (one a source waits for before the others, or only such a one when
-    // `wantedOnly`); false when there was none to make.
-    static bool MakeNextLater(bool wantedOnly = false);
+    // Makes one clip not yet made, or the next slice of one (one a source waits for before the others,
+    // or only such a one when `wantedOnly`); with a budget, goes on with more while the time spent is
+    // under it. False when there was none to make.
+    static bool MakeNextLater(bool wantedOnly = false, double budgetSeconds = 0);
 
     const std::string& name() const { return name_; }
     int channels() const { return channels_; }
@@ -51,19 +61,23 @@ public:
     }
     AudioClip(std::string name, std::future<std::vector<float>> later, int channels, int frequency)
         : name_(std::move(name)), channels_(channels), frequency_(frequency), later_(std::move(later)) {}
-    AudioClip(std::string name, std::function<std::vector<float>()> make, int channels, int frequency)
-        : name_(std::move(name)), channels_(channels), frequency_(frequency), make_(std::move(make)) {}
+    AudioClip(std::string name, MakeSlice slice, int channels, int frequency)
+        : name_(std::move(name)), channels_(channels), frequency_(frequency), slice_(std::move(slice)), onDemand_(true) {}
 
 private:
-    void Finish() const;  // waits for the samples made later, checks and keeps them
+    void Finish() const { Advance(true); }  // waits for the samples made later, checks and keeps them
+    // Runs the next slice of a clip made on demand (all that are left when `all`, or waits for the
+    // thread's samples); true once the samples are in, checked and kept.
+    bool Advance(bool all) const;
 
     std::string name_;
     mutable std::vector<float> samples_;
     int channels_ = 1;
     int frequency_ = kSampleRate;
     mutable std::future<std::vector<float>> later_;
-    mutable std::function<std::vector<float>()> make_;  // made on demand: run by Finish
-    mutable std::atomic<bool> wanted_{false};           // a source waits for it
-    mutable std::once_flag finish_;
+    mutable MakeSlice slice_;                  // made on demand: run by Advance, a slice a call
+    const bool onDemand_ = false;              // made by slice_ (which goes once it is done)
+    mutable std::atomic<bool> wanted_{false};  // a source waits for it
+    mutable std::mutex making_;                // one Advance at a time
     mutable std::atomic<bool> ready_{false};
 };

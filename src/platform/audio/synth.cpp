@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace Synth {
 namespace {
@@ -118,30 +119,39 @@ void FadeOut(std::vector<float>& samples, float seconds) {
         samples[samples.size() - n + i] *= 1.f - static_cast<float>(i + 1) / static_cast<float>(n);
 }
 
+SequenceMaker::SequenceMaker(std::vector<Note> notes, float bpm, Wave wave, float amplitude, Envelope env, bool wrapTails)
+    : notes_(std::move(notes)), beat_(60.f / std::max(1.f, bpm)), wave_(wave), amplitude_(amplitude), env_(env),
+      wrapTails_(wrapTails) {
+    float total = 0.f;
+    for (const auto& n : notes_) total += std::max(0.f, n.beats) * beat_;
+    length_ = static_cast<size_t>(Frames(total));
+    out_.assign(length_, 0.f);
+}
+
+bool SequenceMaker::Step() {
+    if (done()) return true;
+    const Note& n = notes_[next_++];
+    const float duration = std::max(0.f, n.beats) * beat_;
+    if (n.midi >= 0 && duration > 0.f) {
+        // Held until just before the next note; the release overlaps it, as a player's would.
+        const float gate = std::max(0.01f, duration - 0.5f * env_.release);
+        auto tone = Tone(MidiToFrequency(static_cast<float>(n.midi)), gate, wave_, amplitude_ * n.velocity, env_);
+        const size_t at = static_cast<size_t>(Frames(start_));
+        if (!wrapTails_ || length_ == 0) {
+            MixInto(out_, tone, 1.f, at);
+        } else {
+            for (size_t i = 0; i < tone.size(); ++i) out_[(at + i) % length_] += tone[i];
+        }
+    }
+    start_ += duration;
+    return done();
+}
+
 std::vector<float> Sequence(const std::vector<Note>& notes, float bpm, Wave wave, float amplitude, Envelope env,
                             bool wrapTails) {
-    const float beat = 60.f / std::max(1.f, bpm);
-    float total = 0.f;
-    for (const auto& n : notes) total += std::max(0.f, n.beats) * beat;
-    const size_t length = static_cast<size_t>(Frames(total));
-    std::vector<float> out(length, 0.f);
-    float start = 0.f;
-    for (const auto& n : notes) {
-        const float duration = std::max(0.f, n.beats) * beat;
-        if (n.midi >= 0 && duration > 0.f) {
-            // Held until just before the next note; the release overlaps it, as a player's would.
-            const float gate = std::max(0.01f, duration - 0.5f * env.release);
-            auto tone = Tone(MidiToFrequency(static_cast<float>(n.midi)), gate, wave, amplitude * n.velocity, env);
-            const size_t at = static_cast<size_t>(Frames(start));
-            if (!wrapTails || length == 0) {
-                MixInto(out, tone, 1.f, at);
-            } else {
-                for (size_t i = 0; i < tone.size(); ++i) out[(at + i) % length] += tone[i];
-            }
-        }
-        start += duration;
-    }
-    return out;
+    SequenceMaker m(notes, bpm, wave, amplitude, env, wrapTails);
+    while (!m.Step()) {}
+    return std::move(m.samples());
 }
 
 }  // namespace Synth

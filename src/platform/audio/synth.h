@@ -53,4 +53,26 @@ void FadeOut(std::vector<float>& samples, float seconds);
 std::vector<float> Sequence(const std::vector<Note>& notes, float bpm, Wave wave, float amplitude, Envelope env,
                             bool wrapTails = false);
 
+// Sequence a note at a time, for a long line made in slices: each Step adds the next note and is true
+// once all are in; samples() then holds what Sequence gives for the same notes.
+class SequenceMaker {
+public:
+    SequenceMaker(std::vector<Note> notes, float bpm, Wave wave, float amplitude, Envelope env, bool wrapTails = false);
+    bool Step();
+    bool done() const { return next_ >= notes_.size(); }
+    std::vector<float>& samples() { return out_; }
+
+private:
+    std::vector<Note> notes_;
+    float beat_;
+    Wave wave_;
+    float amplitude_;
+    Envelope env_;
+    bool wrapTails_;
+    size_t length_ = 0;  // the notes' total, in frames
+    size_t next_ = 0;
+    float start_ = 0.f;  // seconds, where the next note begins
+    std::vector<float> out_;
+};
+
 }  // namespace Synth

@@ -408,3 +408,63 @@ TEST(AudioSystem, PlaysThroughARealSdlDevice) {
 }
 
 }  // namespace
+
+// A clip made in slices: made on demand, a MakeNextLater call runs one slice (of the awaited clip
+// first), a budget lets one call run several, and asking for the samples runs the rest at once; on a
+// thread the same slices give the same samples.
+TEST(AudioClip, MadeInSlicesASliceACallTheAwaitedOneFirst) {
+    MixWorld w;
+    struct Restore { ~Restore() { AudioClip::SetMakeOnDemand(false); } } restore;
+    // Four slices of a quarter second each; `log` says which clip ran a slice.
+    std::vector<std::string> log;
+    auto sliced = [&log](std::string name, float value) {
+        return [&log, name, value, n = 0](std::vector<float>& out) mutable {
+            log.push_back(name);
+            out.resize(out.size() + static_cast<size_t>(Synth::Frames(0.25f)), value + 0.01f * static_cast<float>(n));
+            return ++n == 4;
+        };
+    };
+    AudioClip::SetMakeOnDemand(true);
+    while (AudioClip::MakeNextLater()) {}  // none left over from elsewhere
+    auto a = AudioClip::CreateInSlices("a", sliced("a", 0.25f));
+    auto b = AudioClip::CreateInSlices("b", sliced("b", 0.5f));
+    ASSERT_TRUE(a && b);
+    EXPECT_TRUE(log.empty()) << "nothing is made when created";
+
+    w.source.clip = b;
+    w.source.Play();
+    w.Advance(0.1);
+    EXPECT_TRUE(AudioClip::MakeNextLater(/*wantedOnly=*/true));
+    EXPECT_EQ(log, std::vector<std::string>{"b"}) << "one slice, of the awaited clip";
+    EXPECT_FALSE(b->ready());
+    EXPECT_EQ(w.source.time(), 0.f) << "held at the start while its slices run";
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(AudioClip::MakeNextLater(/*wantedOnly=*/true));
+    EXPECT_TRUE(b->ready());
+    EXPECT_EQ(log, (std::vector<std::string>{"b", "b", "b", "b"}));
+    EXPECT_FALSE(AudioClip::MakeNextLater(/*wantedOnly=*/true)) << "no other is awaited";
+    EXPECT_NEAR(b->length(), 1.f, 1e-3f);
+    w.Step(2);
+    w.Render(64);
+    EXPECT_NEAR(w.buffer[2 * 32], 0.5f, 1e-6f);
+
+    EXPECT_TRUE(AudioClip::MakeNextLater());
+    EXPECT_EQ(log.size(), 5u);
+    EXPECT_FALSE(a->ready());
+    EXPECT_NEAR(a->samples().back(), 0.28f, 1e-6f) << "asking for the samples runs the rest at once";
+    EXPECT_EQ(log.size(), 8u);
+    EXPECT_FALSE(AudioClip::MakeNextLater());
+
+    // A budget: one call goes on through the slices while its time lasts (a long one here: all of them).
+    log.clear();
+    auto c = AudioClip::CreateInSlices("c", sliced("c", 0.1f));
+    EXPECT_TRUE(AudioClip::MakeNextLater(false, 60.0));
+    EXPECT_TRUE(c->ready());
+    EXPECT_EQ(log.size(), 4u);
+
+    // On a thread: the same samples.
+    AudioClip::SetMakeOnDemand(false);
+    auto onThread = AudioClip::CreateInSlices("a", sliced("a", 0.25f));
+    ASSERT_TRUE(onThread);
+    EXPECT_EQ(onThread->samples(), a->samples());
+    EXPECT_EQ(AudioClip::CreateInSlices("bad", sliced("bad", 0.f), 3), nullptr);
+}
