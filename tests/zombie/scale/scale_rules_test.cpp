@@ -337,3 +337,69 @@ TEST(CityScale, DirectSearchesGiveCompletePathsAtOnceAndShareThem) {
         }
     }
 }
+
+// The city's crowd settings at 60 frames a second: walkers marked relaxed (far from every zombie) move in
+// the long groups, the others in the short ones; every one of them is drawn walking every frame, never seen
+// jumping, and arrives. One taken out of the long groups moves again within the short interval.
+TEST(CityScale, TheCitysCrowdDrawsEveryWalkerSmoothlyAndBringsItThere) {
+    for (float kSpeed : {3.f, 4.2f}) {  // a walker's pace and a jogger's
+        SCOPED_TRACE(kSpeed);
+        ZombieFixture f(3, /*withNavMesh=*/true);
+        NavSystem& nav = NavSystem::Get();
+        CityCrowd::ForThousands(nav.settings);
+        const CityLayout& city = f.content->city;
+        std::vector<Ref<NavMeshAgent>> agents;
+        std::vector<glm::vec3> goals;
+        for (int i = 0; i < 80; ++i) {
+            const glm::vec3 from = city.createPeoplePoints[static_cast<size_t>(i) % city.createPeoplePoints.size()];
+            GameObject& go = Engine::Get().CreateObject("walker");
+            go.transform().SetPosition(from + glm::vec3(0.7f * static_cast<float>(i / 8), 0, 0));
+            auto& a = go.AddComponent<NavMeshAgent>();
+            a.speed = kSpeed;
+            a.radius = 0.3f;
+            a.SetRelaxed(i % 4 != 0);
+            agents.emplace_back(&a);
+        }
+        Engine::Get().FlushAwake();
+        f.world.Step();
+        const auto& w = city.enemyWalkPoints;
+        for (size_t i = 0; i < agents.size(); ++i) {
+            goals.push_back(w[(i * 5) % w.size()]);
+            agents[i]->SetDestination(goals.back());
+        }
+        const float dt = static_cast<float>(f.world.frame);
+        std::vector<glm::vec3> before(agents.size());
+        std::vector<int> still(agents.size(), 0), underWay(agents.size(), 0);
+        for (int frame = 0; frame < 60 * 40; ++frame) {
+            for (size_t i = 0; i < agents.size(); ++i) before[i] = agents[i]->transform().position();
+            f.world.Step();
+            for (size_t i = 0; i < agents.size(); ++i) {
+                const glm::vec3 p = agents[i]->transform().position();
+                const float d = std::hypot(p.x - before[i].x, p.z - before[i].z);
+                ASSERT_LE(d, 2.f * kSpeed * dt) << "walker " << i << " jumped at frame " << frame;
+                const float left = std::hypot(p.x - goals[i].x, p.z - goals[i].z);
+                if (frame < 60 || left < 2.f || !agents[i]->hasPath()) continue;
+                ++underWay[i];
+                still[i] += d < 0.2f * kSpeed * dt;
+            }
+        }
+        for (size_t i = 0; i < agents.size(); ++i) {
+            const glm::vec3 p = agents[i]->transform().position();
+            EXPECT_LT(std::hypot(p.x - goals[i].x, p.z - goals[i].z), 2.5f) << "walker " << i << " did not arrive";
+            // Held up now and then in a crowd, but not standing between its group's moves.
+            EXPECT_LT(still[i], underWay[i] / 10 + 6) << "walker " << i << " stood still under way";
+        }
+        NavMeshAgent& a = *agents[1];
+        ASSERT_GT(nav.intervalOf(a), nav.settings.updateInterval);
+        a.SetRelaxed(false);
+        EXPECT_LE(nav.intervalOf(a), nav.settings.updateInterval);
+        a.SetDestination(goals[0]);
+        int frames = 0;
+        f.world.Step();
+        while (nav.sinceLastStep(a) > 0 && frames < 60) {
+            f.world.Step();
+            ++frames;
+        }
+        EXPECT_LE(frames, static_cast<int>(std::ceil(nav.settings.updateInterval / dt)));
+    }
+}
