@@ -92,46 +92,21 @@ public:
         if (memo.count > 0 && memo.addedSeq >= addedBase_ && addedNow - memo.addedSeq <= kMaxAddedSince) {
             const double moved = static_cast<double>(glm::length(from - memo.from)) + (drift_ - memo.drift);
             const double margin = 1e-3 + 1e-5 * (memo.beyond < 1e30 ? memo.beyond : 0.0);
-            if (memo.addedSeq == addedNow && memo.first + 2 * moved + margin < memo.second) {
-                const Key& k = keys_[static_cast<size_t>(memo.key[0])];
-                if (k.gen == memo.gen[0] && k.t && !k.t->gameObject().destroyed()) return k.t;
-            }
-            // Measured again from where Track saw them this step (where the grid would have them).
-            NearestList list;
-            list.cap = NearestMemo::kKeep + 1;
-            auto consider = [&](int key, uint32_t gen) {
-                const Key& k = keys_[static_cast<size_t>(key)];
-                if (k.gen != gen || !k.t) return;
-                const glm::vec3 d = k.pos - from;
-                const float dsq = glm::dot(d, d);
-                if (!list.Beats(dsq, k.id) || k.t->gameObject().destroyed()) return;
-                list.Add(dsq, k.id, key);
-            };
-            for (int i = 0; i < memo.count; ++i) consider(memo.key[i], memo.gen[i]);
-            for (size_t i = static_cast<size_t>(memo.addedSeq - addedBase_); i < added_.size(); ++i)
-                consider(added_[i].key, added_[i].gen);
-            double beyond = memo.beyond - moved;
-            if (list.n == list.cap) beyond = std::min(beyond, std::sqrt(static_cast<double>(list.e[list.n - 1].dsq)));
-            const int n = std::min(list.n, NearestMemo::kKeep);
-            if (n > 0 && std::sqrt(static_cast<double>(list.e[0].dsq)) + margin < beyond) {
-                Keep(memo, list, n, beyond, from);
-                return keys_[static_cast<size_t>(memo.key[0])].t;
+            if (memo.addedSeq == addedNow) {
+                // Nothing added since: the first kept one, measured where Track saw it this step, against
+                // how near every other member can have come.
+                if (memo.first + 2 * moved + margin < memo.second) {
+                    const Key& k = keys_[static_cast<size_t>(memo.key[0])];
+                    if (k.gen == memo.gen[0] && k.t && !k.t->gameObject().destroyed()) return k.t;
+                }
+                // Failing that, the kept ones measured again from where Track saw them this step (where the
+                // grid would have them); failing that too, the search in full.
+                if (T* t = NearestOfKept(from, memo, moved, margin)) return t;
+            } else if (T* t = NearestOfKeptAndAdded(from, memo, moved, margin)) {
+                return t;
             }
         }
-        // In full: the nearest few, by the grid or by a scan as for any search.
-        NearestList list;
-        list.cap = NearestMemo::kKeep + 1;
-        if (Refresh()) {
-            grid_.NearestK(from, list, [&](int payload, float) { return Live(payload) != nullptr; });
-            for (int i = 0; i < list.n; ++i) list.e[i].payload = Live(list.e[i].payload)->keySlot;
-        } else {
-            ScanNearestK(from, list);
-        }
-        const int n = std::min(list.n, NearestMemo::kKeep);
-        const double beyond = list.n == list.cap ? std::sqrt(static_cast<double>(list.e[list.n - 1].dsq))
-                                                 : std::numeric_limits<double>::infinity();
-        Keep(memo, list, n, beyond, from);
-        return n > 0 ? keys_[static_cast<size_t>(memo.key[0])].t : nullptr;
+        return NearestInFull(from, memo);
     }
     // Members strictly within radius, in creation order; visit(T&).
     template <class Visit>
@@ -250,6 +225,82 @@ private:
             const uint64_t id = t->gameObject().id();
             if (dsq < std::numeric_limits<float>::infinity() && list.Beats(dsq, id)) list.Add(dsq, id, t->keySlot);
         }
+    }
+    // Members added since the memo: they and the kept ones measured again and kept in their new order, which
+    // serves while the nearest is nearer, by the margin, than every member not kept can have come.
+    T* NearestOfKeptAndAdded(const glm::vec3& from, NearestMemo& memo, double moved, double margin) {
+        NearestList list;
+        list.cap = NearestMemo::kKeep + 1;
+        auto consider = [&](int key, uint32_t gen) {
+            const Key& k = keys_[static_cast<size_t>(key)];
+            if (k.gen != gen || !k.t) return;
+            const glm::vec3 d = k.pos - from;
+            const float dsq = glm::dot(d, d);
+            if (!list.Beats(dsq, k.id) || k.t->gameObject().destroyed()) return;
+            list.Add(dsq, k.id, key);
+        };
+        for (int i = 0; i < memo.count; ++i) consider(memo.key[i], memo.gen[i]);
+        for (size_t i = static_cast<size_t>(memo.addedSeq - addedBase_); i < added_.size(); ++i)
+            consider(added_[i].key, added_[i].gen);
+        double beyond = memo.beyond - moved;
+        if (list.n == list.cap) beyond = std::min(beyond, std::sqrt(static_cast<double>(list.e[list.n - 1].dsq)));
+        const int n = std::min(list.n, NearestMemo::kKeep);
+        if (n > 0 && std::sqrt(static_cast<double>(list.e[0].dsq)) + margin < beyond) {
+            Keep(memo, list, n, beyond, from);
+            return keys_[static_cast<size_t>(memo.key[0])].t;
+        }
+        return nullptr;
+    }
+    // In full: the nearest few, by the grid or by a scan as for any search.
+    T* NearestInFull(const glm::vec3& from, NearestMemo& memo) {
+        NearestList list;
+        list.cap = NearestMemo::kKeep + 1;
+        if (Refresh()) {
+            grid_.NearestK(from, list, [&](int payload, float) { return Live(payload) != nullptr; });
+            for (int i = 0; i < list.n; ++i) list.e[i].payload = Live(list.e[i].payload)->keySlot;
+        } else {
+            ScanNearestK(from, list);
+        }
+        const int n = std::min(list.n, NearestMemo::kKeep);
+        const double beyond = list.n == list.cap ? std::sqrt(static_cast<double>(list.e[list.n - 1].dsq))
+                                                 : std::numeric_limits<double>::infinity();
+        Keep(memo, list, n, beyond, from);
+        return n > 0 ? keys_[static_cast<size_t>(memo.key[0])].t : nullptr;
+    }
+    // With no member added since the memo: the kept ones measured again. The nearest of them (ties to the one
+    // made first) is the answer when it is nearer, by the margin, than every member not kept can have come;
+    // the memo then stands where the asker is, that one first, the second nearest (kept, or the bound on the
+    // rest) as its second, as a new search of the kept ones would leave it. Otherwise nullptr, memo untouched.
+    T* NearestOfKept(const glm::vec3& from, NearestMemo& memo, double moved, double margin) {
+        int best = -1, next = -1;
+        float bestD = 0, nextD = 0;
+        uint64_t bestId = 0, nextId = 0;
+        for (int i = 0; i < memo.count; ++i) {
+            const Key& k = keys_[static_cast<size_t>(memo.key[i])];
+            if (k.gen != memo.gen[i] || !k.t) continue;
+            const glm::vec3 d = k.pos - from;
+            const float dsq = glm::dot(d, d);
+            if (best < 0 || dsq < bestD || (dsq == bestD && k.id < bestId)) {
+                // Only a would-be winner is looked at closely: one on its way out leaves no mark.
+                if (k.t->gameObject().destroyed()) continue;
+                if (best >= 0) next = best, nextD = bestD, nextId = bestId;
+                best = i, bestD = dsq, bestId = k.id;
+            } else if (next < 0 || dsq < nextD || (dsq == nextD && k.id < nextId)) {
+                next = i, nextD = dsq, nextId = k.id;
+            }
+        }
+        if (best < 0) return nullptr;
+        const double beyond = memo.beyond - moved;
+        const double first = std::sqrt(static_cast<double>(bestD));
+        if (!(first + margin < beyond)) return nullptr;
+        std::swap(memo.key[0], memo.key[best]);
+        std::swap(memo.gen[0], memo.gen[best]);
+        memo.first = first;
+        memo.second = next >= 0 ? std::min(beyond, std::sqrt(static_cast<double>(nextD))) : beyond;
+        memo.beyond = beyond;
+        memo.from = from;
+        memo.drift = drift_;
+        return keys_[static_cast<size_t>(memo.key[0])].t;
     }
     // The memo takes the first n of the list (payloads are keys), measured from `from` now.
     void Keep(NearestMemo& memo, const NearestList& list, int n, double beyond, const glm::vec3& from) {

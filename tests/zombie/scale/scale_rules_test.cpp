@@ -148,9 +148,20 @@ TEST(CityScale, GridAndPlainScanAgreeOnLargeRandomScenes) {
 // A civilian's search keeps the few nearest zombies between full searches. Step after step, zombies walk in
 // small moves on a half-unit lattice (so equal distances are common), some dash or jump across the city, some
 // are made between two civilians' searches of one step, some are destroyed or switched off and on, and the
-// civilians walk too: every answer must be the scan's, the first made winning a tie.
+// civilians walk too: every answer must be the scan's, the first made winning a tie. Zombies are made every
+// step, or only now and then (most steps then add nothing, and the kept ones alone are measured again), and
+// some are destroyed between two searches of a step (gone for the rules at once, though not yet taken out).
 TEST(CityScale, KeptNearestSearchesAgreeWithAScanAsEverythingMoves) {
+    struct Phase {
+        const char* name;
+        int addEvery;            // zombies made between the searches of every n-th step
+        bool destroyMidStep;     // some destroyed between the two halves' searches
+    };
+    const Phase phases[] = {{"made every step", 1, false}, {"made now and then", 7, false},
+                            {"made now and then, destroyed mid-step", 5, true}};
+    for (const Phase& phase : phases)
     for (uint64_t seed = 1; seed <= 3; ++seed) {
+        SCOPED_TRACE(phase.name);
         ZombieFixture f(seed);
         std::mt19937 rng(static_cast<unsigned>(seed) * 104729u);
         auto half = [&](float spread) { return std::round(std::uniform_real_distribution<float>(-spread, spread)(rng) * 2.f) / 2.f; };
@@ -169,7 +180,7 @@ TEST(CityScale, KeptNearestSearchesAgreeWithAScanAsEverythingMoves) {
         auto scan = [](const glm::vec3& from) {
             GameObject* want = nullptr;
             float bestD = std::numeric_limits<float>::infinity();
-            for (GameObject* zo : Engine::Get().FindGameObjectsWithTag("zombie")) {
+            for (GameObject* zo : Engine::Get().FindGameObjectsWithTag("zombie")) {  // destroyed ones left out
                 const glm::vec3 d = zo->transform().position() - from;
                 if (glm::dot(d, d) < bestD) bestD = glm::dot(d, d), want = zo;
             }
@@ -210,11 +221,20 @@ TEST(CityScale, KeptNearestSearchesAgreeWithAScanAsEverythingMoves) {
             f.world.Step();
             askAll(0, civ.size() / 2, step);
             // Zombies made between two searches of one step, some right beside a civilian already asked.
-            for (int k = 0; k < 2; ++k) {
-                const Ref<people>& c = civ[static_cast<size_t>(rng() % civ.size())];
-                make(c ? c->transform().position() + glm::vec3(0.5f, 0, 0) : glm::vec3(half(60), 0, half(60)));
+            if (step % phase.addEvery == 0) {
+                for (int k = 0; k < 2; ++k) {
+                    const Ref<people>& c = civ[static_cast<size_t>(rng() % civ.size())];
+                    make(c ? c->transform().position() + glm::vec3(0.5f, 0, 0) : glm::vec3(half(60), 0, half(60)));
+                }
+                Engine::Get().FlushAwake();
             }
-            Engine::Get().FlushAwake();
+            // The nearest zombie of a civilian already asked, destroyed before the others ask.
+            if (phase.destroyMidStep && step > 5)
+                for (int k = 0; k < 3; ++k) {
+                    const Ref<people>& c = civ[static_cast<size_t>(rng() % (civ.size() / 2))];
+                    if (!c) continue;
+                    if (GameObject* near = scan(c->transform().position())) Destroy(*near);
+                }
             askAll(civ.size() / 2, civ.size(), step);
             askAll(0, civ.size() / 2, step);
         }
