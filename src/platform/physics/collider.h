@@ -49,6 +49,8 @@ public:
         }
     };
     ShapeFields shapeFields() const;
+    // shapeFields() == fields_, comparing only the fields its type has (the others are zero in both).
+    bool FieldsAsSeen() const;
 
     void OnObjectActiveChanged(bool active) override;
 
@@ -84,6 +86,9 @@ private:
     glm::vec3 relPos_{0.f};
     glm::quat relRot_{1.f, 0.f, 0.f, 0.f};
     WorldShape ws_{};
+    bool placed_ = false;       // ws_ was placed from shape_ as it is, so these hold for its rotation:
+    glm::vec3 placedOffset_{0.f};   // shape_.center turned by it
+    glm::vec3 placedExtents_{0.f};  // the half size of ws_'s bounds
     glm::vec3 tightMin_{0.f}, tightMax_{0.f};  // bounds of ws_, as the contact grid holds them
     int gridHandle_ = -1;                      // in the contact grid while it takes part in contacts
     uint32_t syncedVersion_ = 0;               // versions of its transform and its body's at the last sync
@@ -146,4 +151,24 @@ inline Collider::ShapeFields Collider::shapeFields() const {
         }
     }
     return f;
+}
+
+inline bool Collider::FieldsAsSeen() const {
+    const ShapeFields& o = fields_;
+    auto same = [](const glm::vec3& a, const glm::vec3& b) { return (a.x == b.x) & (a.y == b.y) & (a.z == b.z); };
+    switch (type_) {
+        case ColliderType::Box: {
+            const auto& b = static_cast<const BoxCollider&>(*this);
+            return same(b.center, o.center) & same(b.size, o.size);
+        }
+        case ColliderType::Sphere: {
+            const auto& sp = static_cast<const SphereCollider&>(*this);
+            return same(sp.center, o.center) & (sp.radius == o.radius);
+        }
+        case ColliderType::Capsule: {
+            const auto& cp = static_cast<const CapsuleCollider&>(*this);
+            return same(cp.center, o.center) & (cp.radius == o.radius) & (cp.height == o.height);
+        }
+    }
+    return shapeFields() == o;
 }

@@ -5,8 +5,7 @@
 #include <iterator>
 
 namespace {
-// Cell coordinates stay far inside int range; bounds beyond this are treated as large.
-constexpr float kMaxCoord = 1e6f;
+constexpr float kMaxCoord = ContactGrid::kMaxCoord;
 
 int FloorToInt(float x) {
     int i = static_cast<int>(x);
@@ -139,13 +138,7 @@ void ContactGrid::Link(int handle) {
     bounds_[static_cast<size_t>(handle)].z0 = e.cells.z0;
     const Item item{handle, e.layer};
     for (int x = e.cells.x0; x <= e.cells.x1; ++x)
-        for (int z = e.cells.z0; z <= e.cells.z1; ++z) {
-            Cell& cell = cells_[static_cast<size_t>(CellIndex(x, z))];
-            std::vector<Item>& items = cell.items;
-            auto at = std::find_if(items.begin(), items.end(), [&](const Item& i) { return i.layer > item.layer; });
-            items.insert(at, item);
-            cell.layers |= 1u << (item.layer & 31);
-        }
+        for (int z = e.cells.z0; z <= e.cells.z1; ++z) LinkCell(item, x, z);
 }
 
 void ContactGrid::Unlink(int handle) {
@@ -155,20 +148,7 @@ void ContactGrid::Unlink(int handle) {
         return;
     }
     for (int x = e.cells.x0; x <= e.cells.x1; ++x)
-        for (int z = e.cells.z0; z <= e.cells.z1; ++z) {
-            const int index = FindCellIndex(x, z);
-            if (index < 0) continue;
-            Cell& cell = cells_[static_cast<size_t>(index)];
-            std::vector<Item>& items = cell.items;
-            auto it = std::find_if(items.begin(), items.end(), [handle](const Item& i) { return i.handle == handle; });
-            if (it == items.end()) continue;
-            const int layer = it->layer;
-            it = items.erase(it);  // keeps the layer groups together
-            // The layer stays in the mask while an item of it is left beside the one removed.
-            bool left = (it != items.end() && it->layer == layer) || (it != items.begin() && std::prev(it)->layer == layer);
-            if (!left) cell.layers &= ~(1u << (layer & 31));
-            if (items.empty()) ReleaseCell(index);
-        }
+        for (int z = e.cells.z0; z <= e.cells.z1; ++z) UnlinkCell(handle, x, z);
 }
 
 int ContactGrid::Insert(Collider* c, const glm::vec3& min, const glm::vec3& max, int layer) {
@@ -187,22 +167,72 @@ int ContactGrid::Insert(Collider* c, const glm::vec3& min, const glm::vec3& max,
     bounds_[static_cast<size_t>(handle)] = {min, max};
     e.layer = layer & 31;
     e.live = true;
-    e.large = !RangeOf(min, max, e.cells);
+    Range r;
+    e.large = !RangeOf(min, max, r);
+    SetCells(e, e.large ? Range{} : r);
     Link(handle);
     ++live_;
     return handle;
+}
+
+void ContactGrid::SetCells(Entry& e, const Range& r) {
+    e.cells = r;
+    e.edges = {static_cast<float>(r.x0), static_cast<float>(r.x0 + 1), static_cast<float>(r.z0), static_cast<float>(r.z0 + 1),
+               static_cast<float>(r.x1), static_cast<float>(r.x1 + 1), static_cast<float>(r.z1), static_cast<float>(r.z1 + 1)};
+}
+
+void ContactGrid::LinkCell(const Item& item, int x, int z) {
+    Cell& cell = cells_[static_cast<size_t>(CellIndex(x, z))];
+    std::vector<Item>& items = cell.items;
+    auto at = std::find_if(items.begin(), items.end(), [&](const Item& i) { return i.layer > item.layer; });
+    items.insert(at, item);
+    cell.layers |= 1u << (item.layer & 31);
+}
+
+void ContactGrid::UnlinkCell(int handle, int x, int z) {
+    const int index = FindCellIndex(x, z);
+    if (index < 0) return;
+    Cell& cell = cells_[static_cast<size_t>(index)];
+    std::vector<Item>& items = cell.items;
+    auto it = std::find_if(items.begin(), items.end(), [handle](const Item& i) { return i.handle == handle; });
+    if (it == items.end()) return;
+    const int layer = it->layer;
+    it = items.erase(it);  // keeps the layer groups together
+    // The layer stays in the mask while an item of it is left beside the one removed.
+    bool left = (it != items.end() && it->layer == layer) || (it != items.begin() && std::prev(it)->layer == layer);
+    if (!left) cell.layers &= ~(1u << (layer & 31));
+    if (items.empty()) ReleaseCell(index);
 }
 
 void ContactGrid::Move(int handle, const glm::vec3& min, const glm::vec3& max) {
     Entry& e = entries_[static_cast<size_t>(handle)];
     bounds_[static_cast<size_t>(handle)].min = min;
     bounds_[static_cast<size_t>(handle)].max = max;
+    // Most moves end in the cells they started from.
+    if (!e.large && InCells(e, min, max)) return;
     Range r;
     bool large = !RangeOf(min, max, r);
     if (large == e.large && (large || r == e.cells)) return;
+    if (!large && !e.large) {
+        // Across cells: it leaves the cells it no longer covers and enters the ones it now does; in the
+        // cells it stays in, it stays as it was.
+        const Range old = e.cells;
+        auto covers = [](const Range& c, int x, int z) { return x >= c.x0 && x <= c.x1 && z >= c.z0 && z <= c.z1; };
+        for (int x = old.x0; x <= old.x1; ++x)
+            for (int z = old.z0; z <= old.z1; ++z)
+                if (!covers(r, x, z)) UnlinkCell(handle, x, z);
+        SetCells(e, r);
+        bounds_[static_cast<size_t>(handle)].x0 = r.x0;
+        bounds_[static_cast<size_t>(handle)].z0 = r.z0;
+        const Item item{handle, e.layer};
+        for (int x = r.x0; x <= r.x1; ++x)
+            for (int z = r.z0; z <= r.z1; ++z)
+                if (!covers(old, x, z)) LinkCell(item, x, z);
+        return;
+    }
     Unlink(handle);
     e.large = large;
-    e.cells = large ? Range{} : r;
+    SetCells(e, large ? Range{} : r);
     Link(handle);
 }
 
@@ -212,7 +242,7 @@ void ContactGrid::Remove(int handle) {
     e.live = false;
     e.large = false;
     e.collider = nullptr;
-    e.cells = Range{};
+    SetCells(e, Range{});
     free_.push_back(handle);
     --live_;
 }

@@ -28,6 +28,9 @@ public:
     void Remove(int handle);
     size_t size() const { return live_; }
 
+    // Cell coordinates stay far inside int range; bounds beyond this are treated as large.
+    static constexpr float kMaxCoord = 1e6f;
+
     // Every pair of volumes whose bounds overlap (touching included) and whose layers meet (bit b of
     // meets[a]), each pair once, in no set order.
     using LayerMatrix = std::array<uint32_t, 32>;
@@ -43,6 +46,7 @@ private:
     struct Entry {
         Collider* collider = nullptr;
         Range cells;
+        std::array<float, 8> edges{};  // the cells' edges, in cells: x0, x0 + 1, z0, z0 + 1, x1, x1 + 1, z1, z1 + 1
         int layer = 0;
         bool large = false;
         bool live = false;
@@ -75,6 +79,9 @@ private:
     }
 
     bool RangeOf(const glm::vec3& min, const glm::vec3& max, Range& r) const;  // false: a large volume
+    // Whether RangeOf would give the entry's cells for these bounds, and not a large volume.
+    bool InCells(const Entry& e, const glm::vec3& min, const glm::vec3& max) const;
+    static void SetCells(Entry& e, const Range& r);
     int CellIndex(int x, int z);                                               // creates the cell
     int FindCellIndex(int x, int z) const;                                     // -1: no such cell
     const Cell* FindCell(int x, int z) const;
@@ -93,6 +100,8 @@ private:
     void TableGrow();
     void Link(int handle);
     void Unlink(int handle);
+    void LinkCell(const Item& item, int x, int z);  // into its layer's group
+    void UnlinkCell(int handle, int x, int z);
 
     // What is reserved when the grid is made: cells with their lists, and volumes.
     static constexpr size_t kReservedCells = 1024;
@@ -114,6 +123,15 @@ private:
     size_t live_ = 0;
     uint32_t stamp_ = 0;
 };
+
+inline bool ContactGrid::InCells(const Entry& e, const glm::vec3& min, const glm::vec3& max) const {
+    // The cell of v is k exactly when k <= v < k + 1 (cell numbers are far inside float's exact integers).
+    const float x0 = min.x * inv_, z0 = min.z * inv_, x1 = max.x * inv_, z1 = max.z * inv_;
+    const auto& g = e.edges;
+    return x0 >= g[0] && x0 < g[1] && z0 >= g[2] && z0 < g[3] && x1 >= g[4] && x1 < g[5] && z1 >= g[6] && z1 < g[7] &&
+           min.x <= max.x && min.z <= max.z && min.x >= -kMaxCoord && min.z >= -kMaxCoord && max.x <= kMaxCoord &&
+           max.z <= kMaxCoord;
+}
 
 template <class F> void ContactGrid::ForEachOverlap(const LayerMatrix& meets, F&& f) {
     // A cell's items are grouped by layer; the groups' bounds are found once per cell.

@@ -24,10 +24,17 @@ void PhysicsWorld::PlaceCollider(Collider& c) {
         c.pose_ = c.hasRel_ ? bp + br * c.relPos_ : bp;
         c.rot_ = c.hasRel_ ? br * c.relRot_ : br;
     }
-    c.ws_ = WorldShape::Place(c.shape_, c.pose_, c.rot_);
-    Bounds bb = ShapeBounds(c.ws_);
-    c.tightMin_ = bb.min();
-    c.tightMax_ = bb.max();
+    // A collider that moved without turning keeps its shape's offset and the size of its bounds.
+    if (!c.placed_ || !SameQuat(c.rot_, c.ws_.rotation)) {
+        c.ws_ = WorldShape::Place(c.shape_, c.pose_, c.rot_);
+        c.placedOffset_ = c.rot_ * c.shape_.center;
+        c.placedExtents_ = ShapeBounds(c.ws_).extents;
+        c.placed_ = true;
+    } else {
+        c.ws_.center = c.pose_ + c.placedOffset_;
+    }
+    c.tightMin_ = c.ws_.center - c.placedExtents_;
+    c.tightMax_ = c.ws_.center + c.placedExtents_;
     if (c.gridHandle_ >= 0) contacts_->Move(c.gridHandle_, c.tightMin_, c.tightMax_);
     if (c.staticObject_) {
         c.staticObject_->setWorldTransform(Pose(c.ws_.center, c.ws_.rotation));
@@ -62,16 +69,16 @@ void PhysicsWorld::SyncCollider(Collider& c) {
     // Most colliders stand still: nothing moved them, nor their body, and their settings are as before.
     // An unmoved transform keeps its scale, so the same fields give the same shape.
     const uint32_t version = t.version();
-    const Collider::ShapeFields fields = c.shapeFields();
+    const bool sameFields = c.FieldsAsSeen();
     if (!relinked && c.live_ && c.gridHandle_ >= 0 && version == c.syncedVersion_ && trigger == c.trigger_ &&
-        layer == c.layer_ && fields == c.fields_ && (trigger || c.solidShape_) &&
+        layer == c.layer_ && sameFields && (trigger || c.solidShape_) &&
         (!body || (!body->moved_ && (!c.hasRel_ || body->transform().version() == c.bodySyncedVersion_))))
         return;
     // Most of the rest moved with their body, on its own object (a kinematic mover): the shape is as it was
     // while the scale is, so they only need placing.
     const glm::vec3 scale = t.lossyScale();
     if (!relinked && c.live_ && c.gridHandle_ >= 0 && body && body == c.body_ && !c.hasRel_ &&
-        &body->gameObject() == &c.gameObject() && trigger == c.trigger_ && layer == c.layer_ && fields == c.fields_ &&
+        &body->gameObject() == &c.gameObject() && trigger == c.trigger_ && layer == c.layer_ && sameFields &&
         (trigger || c.solidShape_) && scale == c.scaleSeen_) {
         c.syncedVersion_ = c.bodySyncedVersion_ = version;
         if (body->moved_) PlaceCollider(c);
@@ -79,7 +86,7 @@ void PhysicsWorld::SyncCollider(Collider& c) {
     }
     LocalShape shape = c.ScaledShape(scale);
     c.scaleSeen_ = scale;
-    c.fields_ = fields;
+    c.fields_ = c.shapeFields();
     c.syncedVersion_ = version;
     c.bodySyncedVersion_ = body ? body->transform().version() : 0;
     bool shapeChanged = !(shape == c.shape_) || (!trigger && !c.solidShape_);
@@ -92,6 +99,7 @@ void PhysicsWorld::SyncCollider(Collider& c) {
     SetBody(c, body);
     if (shapeChanged) {
         c.shape_ = shape;
+        c.placed_ = false;
         if (!trigger) RebuildSolidShape(c);
     }
 

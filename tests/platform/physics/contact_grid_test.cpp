@@ -154,3 +154,78 @@ TEST(ContactGrid, CrowdWalkingIntoNewCellsKeepsEveryPair) {
         }
     }
 }
+
+// Moves that keep a volume in its cells, and moves across cells that shift, grow or shrink the cells it
+// covers, make it large or not a number and back, with bounds that fall exactly on cell edges: after each
+// round the pairs and queries are exactly those a check of every pair finds.
+TEST(ContactGrid, MovesThatShiftGrowAndShrinkTheCellsCoveredKeepEveryPair) {
+    std::mt19937 rng(23);
+    std::uniform_int_distribution<int> kind(0, 9), cellsAway(-3, 3), quarter(0, 7);
+    std::uniform_real_distribution<float> unit(0.f, 1.f);
+    ContactGrid grid(2.f, 16);
+    ContactGrid::LayerMatrix meets;
+    meets.fill(0xffffffffu);
+    meets[2] &= ~(1u << 2);
+    auto layerOf = [](size_t i) { return static_cast<int>(i % 3); };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<Box> boxes;
+    std::vector<int> handles;
+    for (size_t i = 0; i < 150; ++i) {
+        glm::vec3 c(unit(rng) * 24.f - 12.f, 0.5f, unit(rng) * 24.f - 12.f);
+        boxes.push_back({c - glm::vec3(0.3f), c + glm::vec3(0.3f)});
+        handles.push_back(grid.Insert(Tag(i), boxes[i].min, boxes[i].max, layerOf(i)));
+    }
+    for (int round = 0; round < 200; ++round) {
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            Box& b = boxes[i];
+            if (std::isnan(b.min.x)) b = {glm::vec3(0.f, 0.f, 0.f), glm::vec3(0.5f, 1.f, 0.5f)};  // back to numbers
+            glm::vec3 size = b.max - b.min;
+            if (size.x > 20.f) size = glm::vec3(0.6f, 1.f, 0.6f);  // back from large
+            switch (kind(rng)) {
+                case 0:  // grows or shrinks, in quarters of a cell, from its corner
+                    size.x = 0.5f * static_cast<float>(quarter(rng) + 1);
+                    size.z = 0.5f * static_cast<float>(quarter(rng) + 1);
+                    break;
+                case 1:  // onto a cell edge exactly
+                    b.min.x = 2.f * static_cast<float>(cellsAway(rng));
+                    b.min.z = 2.f * static_cast<float>(cellsAway(rng));
+                    break;
+                case 2:  // whole cells away
+                    b.min += glm::vec3(2.f * static_cast<float>(cellsAway(rng)), 0.f, 2.f * static_cast<float>(cellsAway(rng)));
+                    break;
+                case 3:
+                    if (round % 7 == 0) size.x = 40.f;  // spans more cells than the large limit
+                    break;
+                case 4:
+                    if (round % 11 == 0) {
+                        b = {glm::vec3(nan), glm::vec3(nan)};
+                        grid.Move(handles[i], b.min, b.max);
+                        continue;
+                    }
+                    break;
+                default:  // a short step, mostly within its cells
+                    b.min += glm::vec3(0.3f * (unit(rng) - 0.5f), 0.f, 0.3f * (unit(rng) - 0.5f));
+                    break;
+            }
+            b.max = b.min + size;
+            grid.Move(handles[i], b.min, b.max);
+        }
+        std::set<std::pair<size_t, size_t>> expected, reported;
+        for (size_t a = 0; a < boxes.size(); ++a)
+            for (size_t c = a + 1; c < boxes.size(); ++c)
+                if (((meets[static_cast<size_t>(layerOf(a))] >> layerOf(c)) & 1u) && Overlaps(boxes[a], boxes[c]))
+                    expected.insert({a, c});
+        grid.ForEachOverlap(meets, [&](const Collider* ca, const Collider* cb) {
+            const size_t a = Index(ca), c = Index(cb);
+            EXPECT_TRUE(reported.insert({std::min(a, c), std::max(a, c)}).second) << "a pair twice, round " << round;
+        });
+        ASSERT_EQ(reported, expected) << "round " << round;
+        Box probe{glm::vec3(2.f * static_cast<float>(cellsAway(rng)), 0.f, 2.f * static_cast<float>(cellsAway(rng))), glm::vec3(0.f)};
+        probe.max = probe.min + glm::vec3(4.f, 1.f, 4.f);
+        std::set<size_t> found, want;
+        grid.Query(probe.min, probe.max, [&](const Collider* c) { EXPECT_TRUE(found.insert(Index(c)).second); });
+        for (size_t i = 0; i < boxes.size(); ++i)
+            if (Overlaps(boxes[i], probe)) want.insert(i);
+        ASSERT_EQ(found, want) << "round " << round;
+    }
+}
