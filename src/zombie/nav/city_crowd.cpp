@@ -5,15 +5,17 @@
 namespace CityCrowd {
 
 void ForThousands(NavCrowdSettings& s) {
-    s.updateInterval = 0.1f;
-    s.updateGroups = 5;
+    // Seven groups 0.14 s apart: still one group a physics step, a seventh of the walkers each.
+    s.updateInterval = 0.14f;
+    s.updateGroups = 7;
     s.directPlans = true;
-    // Shared out over the five groups: about a hundred searches a frame, most of them shared or short.
+    // Shared out over the seven groups: about seventy searches a frame, most of them shared or short.
     s.maxFullPlansPerUpdate = 512;
     s.visibilityInterval = 8;
-    // Civilians far from every zombie walk in longer moves (see people).
-    s.relaxedInterval = 0.3f;
-    s.relaxedGroups = 15;
+    // Civilians far from every zombie walk in longer moves (see people): most of a large city's walkers, so
+    // most of its crowd work. One a zombie comes near is dealt back into the groups above at once.
+    s.relaxedInterval = 0.5f;
+    s.relaxedGroups = 25;
     // Drawn walking every frame, not in the groups' steps.
     s.runOnBetweenMoves = true;
 }

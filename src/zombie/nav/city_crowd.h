@@ -1,7 +1,8 @@
 #pragma once
-// The crowd settings of a city with thousands of walkers: the crowd moves in five groups a tenth of a second
-// apart (one group a frame), new paths are searched at once and shared by walkers of one start and end,
-// and a frame may start enough searches for a whole fight re-aiming at once.
+// The crowd settings of a city with thousands of walkers: the crowd moves in seven groups 0.14 s apart and
+// the civilians far from every zombie in 25 groups 0.5 s apart (one group of each a physics step), new paths
+// are searched at once and shared by walkers of one start and end, and a frame may start enough searches
+// for a whole fight re-aiming at once.
 #include "platform/nav/nav_system.h"
 
 namespace CityCrowd {
