@@ -18,8 +18,11 @@ ContactGrid::ContactGrid(float cellSize, int largeSpan) : inv_(1.f / cellSize), 
     // finds them and the free lists, so that play allocates only past these sizes.
     cells_.reserve(kReservedCells);
     freeCells_.reserve(kReservedCells);
-    spareLists_.resize(kReservedCells);
-    for (std::vector<Item>& items : spareLists_) items.reserve(kReservedItems);
+    for (size_t k = 0; k < kListClasses; ++k) {
+        lists_[k].reserve(2 * kReservedLists[k]);
+        lists_[k].resize(kReservedLists[k]);
+        for (std::vector<Item>& items : lists_[k]) items.reserve(kClassItems[k]);
+    }
     entries_.reserve(kReservedHandles);
     bounds_.reserve(kReservedHandles);
     free_.reserve(kReservedHandles);
@@ -103,17 +106,30 @@ int ContactGrid::CellIndex(int x, int z) {
     } else {
         index = static_cast<int>(cells_.size());
         cells_.push_back({x, z, {}});
-        // A list reserved up front while there is one; past that, room for a crowd from the start.
-        std::vector<Item>& items = cells_.back().items;
-        if (!spareLists_.empty()) {
-            items.swap(spareLists_.back());
-            spareLists_.pop_back();
-        } else {
-            items.reserve(kReservedItems);
-        }
     }
+    // The shortest list waiting; past those, room for a crowd from the start.
+    std::vector<Item>& items = cells_[static_cast<size_t>(index)].items;
+    for (std::vector<std::vector<Item>>& pool : lists_)
+        if (!pool.empty()) {
+            items.swap(pool.back());
+            pool.pop_back();
+            break;
+        }
+    if (items.capacity() == 0) items.reserve(kClassItems[0]);
     TableInsert(Key(x, z), index);
     return index;
+}
+
+size_t ContactGrid::ClassOf(size_t capacity) {
+    size_t k = 0;
+    while (k + 1 < kListClasses && capacity >= kClassItems[k + 1]) ++k;
+    return k;
+}
+
+void ContactGrid::ReturnList(std::vector<Item>& items) {
+    items.clear();
+    if (items.capacity() > 0) lists_[ClassOf(items.capacity())].push_back(std::move(items));
+    items = std::vector<Item>();
 }
 
 const ContactGrid::Cell* ContactGrid::FindCell(int x, int z) const {
@@ -125,6 +141,7 @@ void ContactGrid::ReleaseCell(int index) {
     Cell& cell = cells_[static_cast<size_t>(index)];
     TableErase(Key(cell.x, cell.z));
     cell.layers = 0;
+    ReturnList(cell.items);
     freeCells_.push_back(index);
 }
 
@@ -184,6 +201,19 @@ void ContactGrid::SetCells(Entry& e, const Range& r) {
 void ContactGrid::LinkCell(const Item& item, int x, int z) {
     Cell& cell = cells_[static_cast<size_t>(CellIndex(x, z))];
     std::vector<Item>& items = cell.items;
+    if (items.size() == items.capacity()) {
+        // A full list is exchanged for a longer one waiting, if there is one, and waits in its place.
+        for (size_t k = ClassOf(items.capacity()) + 1; k < kListClasses; ++k) {
+            if (lists_[k].empty()) continue;
+            std::vector<Item> longer;
+            longer.swap(lists_[k].back());
+            lists_[k].pop_back();
+            longer.assign(items.begin(), items.end());
+            items.swap(longer);
+            ReturnList(longer);
+            break;
+        }
+    }
     auto at = std::find_if(items.begin(), items.end(), [&](const Item& i) { return i.layer > item.layer; });
     items.insert(at, item);
     cell.layers |= 1u << (item.layer & 31);

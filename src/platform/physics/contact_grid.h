@@ -5,10 +5,10 @@
 // Volumes spanning many cells (or with unusable bounds) are kept in a list of their own and tested
 // against everything. Each volume has a layer (0..31); pairs are looked for only between layers that
 // meet, so a crowd of volumes on a layer that ignores itself costs no pair tests among them.
-// A cell that empties is handed back, list and all, for the next cell a volume enters, and cells are found
-// through an open-addressed table: a crowd walking into new streets allocates nothing once the number of
-// cells it fills at a time has been reached, and nothing at all while that stays within what the grid
-// reserves when it is made.
+// A cell that empties hands its list back, to wait by its length for the next cell a volume enters or for
+// a crowded cell that fills its own, and cells are found through an open-addressed table: a crowd walking
+// into new streets allocates nothing once the number of cells it fills at a time has been reached, and
+// nothing at all while that stays within what the grid reserves when it is made.
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -86,6 +86,8 @@ private:
     int FindCellIndex(int x, int z) const;                                     // -1: no such cell
     const Cell* FindCell(int x, int z) const;
     void ReleaseCell(int index);  // an emptied cell leaves the table; its list waits for the next cell
+    static size_t ClassOf(size_t capacity);
+    void ReturnList(std::vector<Item>& items);  // leaves items without storage
 
     // The cell table: keys (x, z) packed in 64 bits, open addressing with linear probing, a power of two
     // long and at most half full; deletion shifts the run back, so no tombstones pile up.
@@ -105,8 +107,12 @@ private:
 
     // What is reserved when the grid is made: cells with their lists, and volumes.
     static constexpr size_t kReservedCells = 1024;
-    static constexpr size_t kReservedItems = 32;
     static constexpr size_t kReservedHandles = 4096;
+    // Cell lists wait in classes by length: a new cell takes the shortest, a cell that fills its list
+    // exchanges it for a longer one, and an emptied cell's list goes back to its class.
+    static constexpr size_t kListClasses = 4;
+    static constexpr std::array<size_t, kListClasses> kClassItems{32, 64, 128, 256};
+    static constexpr std::array<size_t, kListClasses> kReservedLists{kReservedCells, 256, 128, 32};
 
     float inv_;
     int largeSpan_;
@@ -115,7 +121,7 @@ private:
     std::vector<int> free_;
     std::vector<Cell> cells_;      // live and released cells; a released one holds no items
     std::vector<int> freeCells_;   // released cells, for reuse
-    std::vector<std::vector<Item>> spareLists_;  // reserved lists not yet given to a cell
+    std::array<std::vector<std::vector<Item>>, kListClasses> lists_;  // lists no cell holds, by class
     std::vector<uint64_t> slotKey_;
     std::vector<int> slotCell_;    // -1: empty slot
     size_t tableUsed_ = 0;

@@ -229,3 +229,42 @@ TEST(ContactGrid, MovesThatShiftGrowAndShrinkTheCellsCoveredKeepEveryPair) {
         ASSERT_EQ(found, want) << "round " << round;
     }
 }
+
+// A crowd packed into a few cells fills their lists past what a cell starts with (and past the longer
+// lists kept for crowded cells), then spreads out and packs again elsewhere: every pair is still found once.
+TEST(ContactGrid, CrowdsPackedIntoAFewCellsKeepEveryPair) {
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> unit(0.f, 1.f);
+    ContactGrid grid(2.f, 16);
+    ContactGrid::LayerMatrix meets;
+    meets.fill(0xffffffffu);
+    std::vector<Box> boxes;
+    std::vector<int> handles;
+    auto place = [&](size_t i, glm::vec2 centre, float spread) {
+        glm::vec3 c(centre.x + spread * (unit(rng) - 0.5f), 0.5f, centre.y + spread * (unit(rng) - 0.5f));
+        boxes[i] = {c - glm::vec3(0.1f), c + glm::vec3(0.1f)};
+    };
+    boxes.resize(400);
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        place(i, {1.f, 1.f}, 1.6f);  // all in one cell at first
+        handles.push_back(grid.Insert(Tag(i), boxes[i].min, boxes[i].max, static_cast<int>(i % 2)));
+    }
+    const glm::vec2 centres[] = {{1.f, 1.f}, {2.f, 2.f}, {-7.f, 5.f}, {30.f, -30.f}, {0.f, 0.f}};
+    for (int round = 0; round < 40; ++round) {
+        const glm::vec2 centre = centres[round % 5];
+        const float spread = round % 3 == 0 ? 30.f : 1.5f + static_cast<float>(round % 4);
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            place(i, centre, spread);
+            grid.Move(handles[i], boxes[i].min, boxes[i].max);
+        }
+        std::set<std::pair<size_t, size_t>> expected, reported;
+        for (size_t a = 0; a < boxes.size(); ++a)
+            for (size_t b = a + 1; b < boxes.size(); ++b)
+                if (Overlaps(boxes[a], boxes[b])) expected.insert({a, b});
+        grid.ForEachOverlap(meets, [&](const Collider* ca, const Collider* cb) {
+            const size_t a = Index(ca), b = Index(cb);
+            EXPECT_TRUE(reported.insert({std::min(a, b), std::max(a, b)}).second) << "a pair twice, round " << round;
+        });
+        ASSERT_EQ(reported, expected) << "round " << round;
+    }
+}
