@@ -234,12 +234,8 @@ void ContactGrid::UnlinkCell(int handle, int x, int z) {
     if (items.empty()) ReleaseCell(index);
 }
 
-void ContactGrid::Move(int handle, const glm::vec3& min, const glm::vec3& max) {
+void ContactGrid::MoveAcross(int handle, const glm::vec3& min, const glm::vec3& max) {
     Entry& e = entries_[static_cast<size_t>(handle)];
-    bounds_[static_cast<size_t>(handle)].min = min;
-    bounds_[static_cast<size_t>(handle)].max = max;
-    // Most moves end in the cells they started from.
-    if (!e.large && InCells(e, min, max)) return;
     Range r;
     bool large = !RangeOf(min, max, r);
     if (large == e.large && (large || r == e.cells)) return;

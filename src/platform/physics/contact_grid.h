@@ -24,7 +24,14 @@ public:
 
     // Returns the handle the volume is known by until Remove.
     int Insert(Collider* c, const glm::vec3& min, const glm::vec3& max, int layer = 0);
-    void Move(int handle, const glm::vec3& min, const glm::vec3& max);
+    void Move(int handle, const glm::vec3& min, const glm::vec3& max) {
+        const size_t h = static_cast<size_t>(handle);
+        bounds_[h].min = min;
+        bounds_[h].max = max;
+        // Most moves end in the cells they started from.
+        if (!entries_[h].large && InCells(entries_[h], min, max)) return;
+        MoveAcross(handle, min, max);
+    }
     void Remove(int handle);
     size_t size() const { return live_; }
 
@@ -82,6 +89,7 @@ private:
     // Whether RangeOf would give the entry's cells for these bounds, and not a large volume.
     bool InCells(const Entry& e, const glm::vec3& min, const glm::vec3& max) const;
     static void SetCells(Entry& e, const Range& r);
+    void MoveAcross(int handle, const glm::vec3& min, const glm::vec3& max);  // bounds_ already set
     int CellIndex(int x, int z);                                               // creates the cell
     int FindCellIndex(int x, int z) const;                                     // -1: no such cell
     const Cell* FindCell(int x, int z) const;
