@@ -102,6 +102,13 @@ public:
                 // Failing that, the kept ones measured again from where Track saw them this step (where the
                 // grid would have them); failing that too, the search in full.
                 if (T* t = NearestOfKept(from, memo, moved, margin)) return t;
+            } else if (AddedAreBeyond(from, memo, memo.beyond - moved)) {
+                // Those added since are no nearer than every member not kept can be: they join the rest, as
+                // the memo, measured again, stands here now.
+                if (T* t = NearestOfKept(from, memo, moved, margin)) {
+                    memo.addedSeq = addedNow;
+                    return t;
+                }
             } else if (T* t = NearestOfKeptAndAdded(from, memo, moved, margin)) {
                 return t;
             }
@@ -225,6 +232,16 @@ private:
             const uint64_t id = t->gameObject().id();
             if (dsq < std::numeric_limits<float>::infinity() && list.Beats(dsq, id)) list.Add(dsq, id, t->keySlot);
         }
+    }
+    // True when every member added since the memo is at least `beyond` away now.
+    bool AddedAreBeyond(const glm::vec3& from, const NearestMemo& memo, double beyond) const {
+        for (size_t i = static_cast<size_t>(memo.addedSeq - addedBase_); i < added_.size(); ++i) {
+            const Key& k = keys_[static_cast<size_t>(added_[i].key)];
+            if (k.gen != added_[i].gen || !k.t) continue;
+            const glm::vec3 d = k.pos - from;
+            if (std::sqrt(static_cast<double>(glm::dot(d, d))) < beyond) return false;
+        }
+        return true;
     }
     // Members added since the memo: they and the kept ones measured again and kept in their new order, which
     // serves while the nearest is nearer, by the margin, than every member not kept can have come.
