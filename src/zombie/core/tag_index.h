@@ -81,9 +81,9 @@ public:
     // asker that asks again and again as it and the members move. A full search keeps the nearest few. Every
     // member's moves are summed step by step into the index's drift, so nothing has come nearer, nor gone
     // farther, than the asker's own move plus the drift since. While that keeps the first kept one nearer than
-    // the second, it is still the answer, unmeasured. Otherwise the kept ones and the members added since are
-    // measured again and kept in their new order, which serves while their nearest stays nearer, by a margin,
-    // than every member not kept can have come; failing that, it searches in full again.
+    // the second, it is still the answer, unmeasured (or measured alone). Otherwise the kept ones and the members
+    // added since are measured again and kept in their new order, which serves while their nearest stays nearer,
+    // by a margin, than every member not kept can have come; failing that, it searches in full again.
     T* NearestKept(const glm::vec3& from, NearestMemo& memo) {
         // The drift is kept up in the plain form too, so that what a memo holds stays sound across a switch.
         Track();
@@ -95,9 +95,18 @@ public:
             if (memo.addedSeq == addedNow) {
                 // Nothing added since: the first kept one, measured where Track saw it this step, against
                 // how near every other member can have come.
-                if (memo.first + 2 * moved + margin < memo.second) {
+                if (memo.first + moved + margin < memo.second - moved) {
                     const Key& k = keys_[static_cast<size_t>(memo.key[0])];
                     if (k.gen == memo.gen[0] && k.t && !k.t->gameObject().destroyed()) return k.t;
+                } else if (memo.first < memo.second - moved) {
+                    // Nearer measured where Track saw it this step than every other can have come.
+                    const Key& k = keys_[static_cast<size_t>(memo.key[0])];
+                    if (k.gen == memo.gen[0] && k.t) {
+                        const glm::vec3 d = k.pos - from;
+                        if (std::sqrt(static_cast<double>(glm::dot(d, d))) + margin < memo.second - moved &&
+                            !k.t->gameObject().destroyed())
+                            return k.t;
+                    }
                 }
                 // Failing that, the kept ones measured again from where Track saw them this step (where the
                 // grid would have them); failing that too, the search in full.
