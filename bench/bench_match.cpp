@@ -70,7 +70,8 @@ void PlayCrowdedMatch(benchmark::State& state, int followers) {
     Log::SetConsoleEnabled(false);
     std::vector<double> frameMs;
     double wall = 0, game = 0;
-    long long allocs = 0, countedFrames = 0;
+    long long allocs = 0, countedFrames = 0, endAllocs = 0;
+    bool matchEnded = false;
     for (auto _ : state) {
         state.PauseTiming();
         MatchRunner runner;
@@ -82,24 +83,40 @@ void PlayCrowdedMatch(benchmark::State& state, int followers) {
         double seconds = std::getenv("SC_BENCH_GAME_SECONDS") ? std::atof(std::getenv("SC_BENCH_GAME_SECONDS")) : kGameSeconds;
         int frames = static_cast<int>(seconds / MatchRunner::kFrame);
         frameMs.reserve(frameMs.size() + static_cast<size_t>(frames));  // the timing itself allocates nothing
-        long long allocsBefore = 0;
+        // Allocations are counted over the frames of play after the warm-up; the frame a team wins on and
+        // those after it (results, the save, the advert) are counted apart, as the match's end.
+        long long allocsBefore = 0, endBefore = 0;
+        bool counting = false, ended = false;
         for (int i = 0; i < frames; ++i) {
-            if (i == kWarmUpFrames) {
+            if (i == kWarmUpFrames && !ended) {
                 allocsBefore = HeapAllocations();
                 HeapTrace(true);
+                counting = true;
             }
+            long long frameStart = HeapAllocations();
             auto t0 = std::chrono::steady_clock::now();
             if (i >= kWarmUpFrames) SteadyFrame(runner);
             else TimedFrame(runner);
             double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
             frameMs.push_back(ms);
             wall += ms / 1000.0;
+            if (!ended && GameController::Instance() && GameController::Instance()->ended()) {
+                ended = matchEnded = true;
+                endBefore = frameStart;
+                if (counting) {
+                    HeapTrace(false);
+                    allocs += frameStart - allocsBefore;
+                    countedFrames += i - kWarmUpFrames;
+                    counting = false;
+                }
+            }
         }
         HeapTrace(false);
-        if (frames > kWarmUpFrames) {
+        if (counting) {
             allocs += HeapAllocations() - allocsBefore;
             countedFrames += frames - kWarmUpFrames;
         }
+        if (ended) endAllocs += HeapAllocations() - endBefore;
         game += frames * MatchRunner::kFrame;
         state.PauseTiming();
         Engine::Reset();
@@ -112,9 +129,11 @@ void PlayCrowdedMatch(benchmark::State& state, int followers) {
     state.counters["game_s_per_wall_s"] = wall > 0 ? game / wall : 0;
     state.counters["frame_p99_ms"] = frameMs[p99];
     state.counters["frame_max_ms"] = frameMs.back();
-    // Heap allocations per frame once the match is under way (0 where the counter is off).
+    // Heap allocations per frame of play once the match is under way (0 where the counter is off), and
+    // all of those from the winning frame on.
     if (HeapCountingEnabled() && countedFrames > 0)
         state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(countedFrames);
+    if (HeapCountingEnabled() && matchEnded) state.counters["allocs_at_match_end"] = static_cast<double>(endAllocs);
     Log::SetConsoleEnabled(true);
 }
 }  // namespace

@@ -10,6 +10,9 @@ class AnimationSystem : public EngineSystem {
 public:
     static AnimationSystem& Get() { return Engine::Get().System<AnimationSystem>(); }
 
+    // Room for a crowded match's animators up front: hatching ants in play adds to the list.
+    AnimationSystem() { animators_.reserve(4096); }
+
     void Register(Animator& animator);
     void OnUpdate() override;
     int count() const { return static_cast<int>(animators_.size()); }

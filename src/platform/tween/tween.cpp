@@ -37,9 +37,22 @@ struct TweenData {
 
 class TweenSystem : public EngineSystem {
 public:
+    // Slots are made in batches ahead of need, so starting a tween in play takes a made one; `used` counts
+    // the slots handed out so far, in the order they would have been made one by one.
     std::vector<std::unique_ptr<TweenData>> slots;
     std::vector<uint32_t> freeList;
+    uint32_t used = 0;
     int activeCount = 0;
+
+    static constexpr size_t kFirstSlots = 256;
+
+    TweenSystem() { Grow(kFirstSlots); }
+
+    void Grow(size_t more) {
+        slots.reserve(slots.size() + more);
+        for (size_t k = 0; k < more; ++k) slots.push_back(std::make_unique<TweenData>());
+        freeList.reserve(slots.size());
+    }
 
     static TweenSystem& Get() { return Engine::Get().System<TweenSystem>(); }
 
@@ -49,8 +62,8 @@ public:
             i = freeList.back();
             freeList.pop_back();
         } else {
-            i = static_cast<uint32_t>(slots.size());
-            slots.push_back(std::make_unique<TweenData>());
+            if (used == slots.size()) Grow(slots.size());
+            i = used++;
         }
         TweenData& d = *slots[i];
         uint32_t g = d.gen + 1;
@@ -62,7 +75,7 @@ public:
     }
 
     TweenData* At(uint32_t i, uint32_t g) {
-        if (i >= slots.size()) return nullptr;
+        if (i >= used) return nullptr;
         TweenData* d = slots[i].get();
         return (d->active && d->gen == g) ? d : nullptr;
     }
@@ -178,14 +191,14 @@ public:
 
     void OnTweens() override {
         float scaled = Time::deltaTime, real = Time::unscaledDeltaTime;
-        size_t n = slots.size();
-        for (size_t i = 0; i < n; ++i) {
+        const uint32_t n = used;  // tweens started during the pass wait for the next
+        for (uint32_t i = 0; i < n; ++i) {
             TweenData& d = *slots[i];
             if (!d.active) continue;
             float dt = d.unscaled ? real : scaled;
             if (dt <= 0 && d.started && d.duration > 0) continue;
             if (dt <= 0 && d.delay > 0) continue;
-            Step(static_cast<uint32_t>(i), dt);
+            Step(i, dt);
         }
     }
 
