@@ -255,6 +255,20 @@ TEST(Tween, FloatTweensReadTheirStartAndWriteEveryStepToTheEnd) {
     EXPECT_EQ(Tween::ActiveCount(), 0);
 }
 
+TEST(Tween, OnesStartedDuringAPassWaitForTheNextPastTheFirstBatchOfSlots) {
+    TestWorld world;
+    for (int i = 0; i < 300; ++i) Tween::DelayedCall(100.f, [] {});  // more tweens than the first batch holds
+    int writes = 0;
+    Tween::DelayedCall(0.001f, [&] {
+        for (int k = 0; k < 2; ++k) Tween::Float([] { return 0.f; }, [&](float) { ++writes; }, 1.f, 1.f);
+    });
+    world.Step();
+    EXPECT_EQ(writes, 0);  // started in this frame's pass: first stepped in the next
+    world.Step();
+    EXPECT_EQ(writes, 2);
+    EXPECT_EQ(Tween::ActiveCount(), 302);
+}
+
 TEST(Tween, EndsQuietlyWhenItsTargetIsDestroyed) {
     TestWorld world;
     auto& go = Engine::Get().CreateObject("t");
