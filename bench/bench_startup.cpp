@@ -83,6 +83,6 @@ static void BM_StartUpToFirstGameFrame(benchmark::State& state) {
     state.counters["frames"] = static_cast<double>(frames) / runs;
     Log::SetConsoleEnabled(true);
     RunOptions::dataDir.clear();
-    Application::persistentDataPath = ".";
+    Application::persistentDataPath.assign(1, '.');  // (a string literal here trips a false -Wrestrict in GCC 12)
 }
 BENCHMARK(BM_StartUpToFirstGameFrame)->Unit(benchmark::kMillisecond)->Iterations(1);
