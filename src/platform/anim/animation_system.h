@@ -10,7 +10,7 @@ class AnimationSystem : public EngineSystem {
 public:
     static AnimationSystem& Get() { return Engine::Get().System<AnimationSystem>(); }
 
-    // Room for a crowded match's animators up front: hatching ants in play adds to the list.
+    // Room for a crowded scene's animators up front: objects made in play add to the list.
     AnimationSystem() { animators_.reserve(4096); }
 
     void Register(Animator& animator);
