@@ -16,19 +16,35 @@ int FloorToInt(float x) {
 ContactGrid::ContactGrid(float cellSize, int largeSpan) : inv_(1.f / cellSize), largeSpan_(largeSpan) {
     // Everything a busy world needs is taken at once: the lists of the cells a crowd fills, the table that
     // finds them and the free lists, so that play allocates only past these sizes.
-    cells_.reserve(kReservedCells);
-    freeCells_.reserve(kReservedCells);
-    for (size_t k = 0; k < kListClasses; ++k) {
-        lists_[k].reserve(2 * kReservedLists[k]);
-        lists_[k].resize(kReservedLists[k]);
-        for (std::vector<Item>& items : lists_[k]) items.reserve(kClassItems[k]);
-    }
+    slotKey_.assign(4 * kReservedCells, 0);
+    slotCell_.assign(4 * kReservedCells, -1);
+    for (size_t k = 1; k < kListClasses; ++k)
+        for (size_t i = 0; i < kReservedLists[k]; ++i) lists_[k].push_back(MakeList(k));
+    ReserveCells(kReservedCells);
     entries_.reserve(kReservedHandles);
     bounds_.reserve(kReservedHandles);
     free_.reserve(kReservedHandles);
     large_.reserve(64);
-    slotKey_.assign(4 * kReservedCells, 0);
-    slotCell_.assign(4 * kReservedCells, -1);
+}
+
+std::vector<ContactGrid::Item> ContactGrid::MakeList(size_t k) {
+    // Every list made can wait in its pool at the same time, so giving one back never grows the pool.
+    ++made_[k];
+    if (lists_[k].capacity() < made_[k]) lists_[k].reserve(std::max(2 * lists_[k].capacity(), made_[k]));
+    std::vector<Item> items;
+    items.reserve(kClassItems[k]);
+    return items;
+}
+
+void ContactGrid::ReserveCells(size_t cells) {
+    if (cells <= cellsReserved_) return;
+    cellsReserved_ = cells;
+    cells_.reserve(cells);
+    freeCells_.reserve(cells);
+    // The shortest lists: one for every cell, held by a cell or waiting.
+    while (made_[0] < cells) lists_[0].push_back(MakeList(0));
+    // The table stays at most a quarter full at that many cells, so it does not grow while they fill.
+    while (slotCell_.size() < 4 * cells) TableGrow();
 }
 
 bool ContactGrid::RangeOf(const glm::vec3& min, const glm::vec3& max, Range& r) const {
@@ -107,7 +123,7 @@ int ContactGrid::CellIndex(int x, int z) {
         index = static_cast<int>(cells_.size());
         cells_.push_back({x, z, {}});
     }
-    // The shortest list waiting; past those, room for a crowd from the start.
+    // The shortest list waiting; past those, a new one of the shortest class.
     std::vector<Item>& items = cells_[static_cast<size_t>(index)].items;
     for (std::vector<std::vector<Item>>& pool : lists_)
         if (!pool.empty()) {
@@ -115,7 +131,7 @@ int ContactGrid::CellIndex(int x, int z) {
             pool.pop_back();
             break;
         }
-    if (items.capacity() == 0) items.reserve(kClassItems[0]);
+    if (items.capacity() == 0) items = MakeList(0);
     TableInsert(Key(x, z), index);
     return index;
 }
@@ -189,6 +205,7 @@ int ContactGrid::Insert(Collider* c, const glm::vec3& min, const glm::vec3& max,
     SetCells(e, e.large ? Range{} : r);
     Link(handle);
     ++live_;
+    if (2 * live_ > cellsReserved_) ReserveCells(3 * live_);
     return handle;
 }
 
@@ -202,16 +219,21 @@ void ContactGrid::LinkCell(const Item& item, int x, int z) {
     Cell& cell = cells_[static_cast<size_t>(CellIndex(x, z))];
     std::vector<Item>& items = cell.items;
     if (items.size() == items.capacity()) {
-        // A full list is exchanged for a longer one waiting, if there is one, and waits in its place.
-        for (size_t k = ClassOf(items.capacity()) + 1; k < kListClasses; ++k) {
-            if (lists_[k].empty()) continue;
+        // A full list is exchanged for a longer one waiting, or else for a new one of the next class, and
+        // waits in its place. Only a list of the longest class grows where it is.
+        const size_t from = ClassOf(items.capacity());
+        if (from + 1 < kListClasses) {
             std::vector<Item> longer;
-            longer.swap(lists_[k].back());
-            lists_[k].pop_back();
+            for (size_t k = from + 1; k < kListClasses; ++k) {
+                if (lists_[k].empty()) continue;
+                longer.swap(lists_[k].back());
+                lists_[k].pop_back();
+                break;
+            }
+            if (longer.capacity() == 0) longer = MakeList(from + 1);
             longer.assign(items.begin(), items.end());
             items.swap(longer);
             ReturnList(longer);
-            break;
         }
     }
     auto at = std::find_if(items.begin(), items.end(), [&](const Item& i) { return i.layer > item.layer; });

@@ -6,9 +6,9 @@
 // against everything. Each volume has a layer (0..31); pairs are looked for only between layers that
 // meet, so a crowd of volumes on a layer that ignores itself costs no pair tests among them.
 // A cell that empties hands its list back, to wait by its length for the next cell a volume enters or for
-// a crowded cell that fills its own, and cells are found through an open-addressed table: a crowd walking
-// into new streets allocates nothing once the number of cells it fills at a time has been reached, and
-// nothing at all while that stays within what the grid reserves when it is made.
+// a crowded cell that fills its own, and cells are found through an open-addressed table. Lists, cells and
+// table are made ahead for about twice as many cells as there are volumes, when volumes are added, and
+// whatever is made is kept: a crowd walking into new streets allocates nothing while it moves.
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -96,6 +96,8 @@ private:
     void ReleaseCell(int index);  // an emptied cell leaves the table; its list waits for the next cell
     static size_t ClassOf(size_t capacity);
     void ReturnList(std::vector<Item>& items);  // leaves items without storage
+    std::vector<Item> MakeList(size_t k);       // a new list of class k, with room to wait in its pool
+    void ReserveCells(size_t cells);            // lists, cells and table for this many cells at once
 
     // The cell table: keys (x, z) packed in 64 bits, open addressing with linear probing, a power of two
     // long and at most half full; deletion shifts the run back, so no tombstones pile up.
@@ -113,7 +115,8 @@ private:
     void LinkCell(const Item& item, int x, int z);  // into its layer's group
     void UnlinkCell(int handle, int x, int z);
 
-    // What is reserved when the grid is made: cells with their lists, and volumes.
+    // What is reserved when the grid is made: cells with their lists, and volumes. Past that, the cells
+    // reserved are kept at least twice the volumes, growing to three times when they fall behind.
     static constexpr size_t kReservedCells = 1024;
     static constexpr size_t kReservedHandles = 4096;
     // Cell lists wait in classes by length: a new cell takes the shortest, a cell that fills its list
@@ -130,6 +133,8 @@ private:
     std::vector<Cell> cells_;      // live and released cells; a released one holds no items
     std::vector<int> freeCells_;   // released cells, for reuse
     std::array<std::vector<std::vector<Item>>, kListClasses> lists_;  // lists no cell holds, by class
+    std::array<size_t, kListClasses> made_{};  // lists made in each class, none ever given back
+    size_t cellsReserved_ = 0;
     std::vector<uint64_t> slotKey_;
     std::vector<int> slotCell_;    // -1: empty slot
     size_t tableUsed_ = 0;

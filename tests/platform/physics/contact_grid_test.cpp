@@ -268,3 +268,54 @@ TEST(ContactGrid, CrowdsPackedIntoAFewCellsKeepEveryPair) {
         ASSERT_EQ(reported, expected) << "round " << round;
     }
 }
+
+// A crowd that keeps arriving in waves while the earlier ones walk about: the grid makes room for more
+// cells as volumes are added, moving the cells it holds into a longer table, and every pair and query
+// stays exactly what a check of every pair finds, in sparse streets and in a packed square alike.
+TEST(ContactGrid, CrowdArrivingInWavesWhileWalkingKeepsEveryPair) {
+    std::mt19937 rng(23);
+    std::uniform_real_distribution<float> unit(-1.f, 1.f);
+    ContactGrid grid(2.f, 16);
+    ContactGrid::LayerMatrix meets{};
+    meets[0] = 0b11u;  // layer 0 meets itself and 1; layer 1 meets 0 only
+    meets[1] = 0b01u;
+    std::vector<Box> boxes;
+    std::vector<int> handles, layers;
+    auto check = [&](int wave) {
+        std::set<std::pair<size_t, size_t>> expected, reported;
+        for (size_t a = 0; a < boxes.size(); ++a)
+            for (size_t b = a + 1; b < boxes.size(); ++b)
+                if ((layers[a] == 0 || layers[b] == 0) && Overlaps(boxes[a], boxes[b])) expected.insert({a, b});
+        grid.ForEachOverlap(meets, [&](const Collider* ca, const Collider* cb) {
+            const size_t a = Index(ca), b = Index(cb);
+            EXPECT_TRUE(reported.insert({std::min(a, b), std::max(a, b)}).second) << "a pair twice, wave " << wave;
+        });
+        ASSERT_EQ(reported, expected) << "wave " << wave;
+        const Box probe{glm::vec3(-6.f, -1.f, -6.f), glm::vec3(6.f, 2.f, 6.f)};
+        std::set<size_t> found, want;
+        grid.Query(probe.min, probe.max, [&](const Collider* c) { EXPECT_TRUE(found.insert(Index(c)).second); });
+        for (size_t i = 0; i < boxes.size(); ++i)
+            if (Overlaps(boxes[i], probe)) want.insert(i);
+        ASSERT_EQ(found, want) << "wave " << wave;
+    };
+    for (int wave = 0; wave < 6; ++wave) {
+        for (int k = 0; k < 500; ++k) {
+            const size_t i = boxes.size();
+            // Most spread over a wide city; one in four packs into a square a few cells across.
+            const float spread = k % 4 == 0 ? 5.f : 150.f;
+            const glm::vec3 c(unit(rng) * spread, 0.5f, unit(rng) * spread);
+            const float half = 0.3f + 0.2f * std::abs(unit(rng));
+            boxes.push_back({c - glm::vec3(half), c + glm::vec3(half)});
+            layers.push_back(k % 3 == 0 ? 1 : 0);
+            handles.push_back(grid.Insert(Tag(i), boxes[i].min, boxes[i].max, layers[i]));
+        }
+        for (int step = 0; step < 20; ++step)
+            for (size_t i = 0; i < boxes.size(); ++i) {
+                const glm::vec3 d(0.6f * unit(rng), 0.f, 0.6f * unit(rng));
+                boxes[i] = {boxes[i].min + d, boxes[i].max + d};
+                grid.Move(handles[i], boxes[i].min, boxes[i].max);
+            }
+        check(wave);
+        if (HasFatalFailure()) return;
+    }
+}
