@@ -129,3 +129,23 @@ MeshData BuildPrimitiveMesh(Primitive p) {
     }
     return Box(0);
 }
+
+MeshData FlatFaces(const MeshData& mesh) {
+    MeshData out;
+    out.positions.reserve(mesh.indices.size());
+    out.normals.reserve(mesh.indices.size());
+    out.indices.reserve(mesh.indices.size());
+    for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+        const glm::vec3 a = mesh.positions[mesh.indices[t]], b = mesh.positions[mesh.indices[t + 1]],
+                        c = mesh.positions[mesh.indices[t + 2]];
+        const glm::vec3 n = glm::cross(b - a, c - a);
+        const float len = glm::length(n);
+        const glm::vec3 normal = len > 1e-12f ? n / len : glm::vec3(0, 1, 0);
+        for (const glm::vec3& p : {a, b, c}) {
+            out.indices.push_back(static_cast<uint16_t>(out.positions.size()));
+            out.positions.push_back(p);
+            out.normals.push_back(normal);
+        }
+    }
+    return out;
+}

@@ -11,6 +11,10 @@
 struct MeshData {
     std::vector<glm::vec3> positions;
     std::vector<uint16_t> indices;  // counter-clockwise seen from outside
+    std::vector<glm::vec3> normals;  // one a position where the mesh has them (FlatFaces), else none
 };
 
 MeshData BuildPrimitiveMesh(Primitive p);
+// The same triangles with corners of their own, each carrying its face's outward normal (a face of no
+// area gets straight up), for a shader that lights a face at a time from its corners.
+MeshData FlatFaces(const MeshData& mesh);

@@ -35,7 +35,9 @@ bool Renderer::Init(bool es, std::string* error) {
     ReleaseGL();
     es_ = es;
     std::string err;
-    meshProg_ = gl::BuildShaderProgram(es, "mesh.vert", "mesh.frag", &err);
+    const bool perVertex = shading == Shading::PerVertex;
+    meshProg_ = perVertex ? gl::BuildShaderProgram(es, "mesh_vertex_lit.vert", "mesh_vertex_lit.frag", &err)
+                          : gl::BuildShaderProgram(es, "mesh.vert", "mesh.frag", &err);
     if (meshProg_) shadowProg_ = gl::BuildShaderProgram(es, "shadow.vert", "shadow.frag", &err);
     if (shadowProg_) lineProg_ = gl::BuildShaderProgram(es, "line.vert", "line.frag", &err);
     if (lineProg_) particleProg_ = gl::BuildShaderProgram(es, "particle.vert", "particle.frag", &err);
@@ -47,6 +49,7 @@ bool Renderer::Init(bool es, std::string* error) {
 
     for (int p = 0; p < static_cast<int>(Primitive::Count); ++p) {
         MeshData mesh = BuildPrimitiveMesh(static_cast<Primitive>(p));
+        if (perVertex) mesh = FlatFaces(mesh);
         MeshBatch& b = batches_[p];
         glGenVertexArrays(1, &b.vao);
         glGenBuffers(1, &b.vbo);
@@ -54,10 +57,22 @@ bool Renderer::Init(bool es, std::string* error) {
         glGenBuffers(1, &b.instanceVbo);
         glBindVertexArray(b.vao);
         glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.positions.size() * sizeof(glm::vec3)), mesh.positions.data(),
-                     GL_STATIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(glm::vec3), nullptr);
+        if (perVertex) {
+            // Position and face normal side by side.
+            std::vector<glm::vec3> verts;
+            verts.reserve(mesh.positions.size() * 2);
+            for (size_t i = 0; i < mesh.positions.size(); ++i) verts.insert(verts.end(), {mesh.positions[i], mesh.normals[i]});
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(glm::vec3)), verts.data(), GL_STATIC_DRAW);
+            glEnableVertexAttribArray(0);
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 2 * sizeof(glm::vec3), nullptr);
+            glEnableVertexAttribArray(6);
+            glVertexAttribPointer(6, 3, GL_FLOAT, GL_FALSE, 2 * sizeof(glm::vec3), reinterpret_cast<void*>(sizeof(glm::vec3)));
+        } else {
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.positions.size() * sizeof(glm::vec3)), mesh.positions.data(),
+                         GL_STATIC_DRAW);
+            glEnableVertexAttribArray(0);
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(glm::vec3), nullptr);
+        }
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.ebo);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint16_t)), mesh.indices.data(),
                      GL_STATIC_DRAW);

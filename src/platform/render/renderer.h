@@ -69,6 +69,17 @@ public:
     float groundTiles = 0.04f;  // darkening of every other 2 x 2 cell of level ground; 0: plain
     float groundGrain = 0.12f;  // strength of the patches and speckle on the ground at groundHeight; 0: none
 
+    // How model faces are lit: per pixel from the screen-space slope of the surface (the desktop's), or
+    // per vertex, each corner carrying its face's normal, which leaves the pixels only the ground's
+    // patterns (browsers, whose software rasterisers pay for every pixel's work). The two look the same.
+    // Init reads it.
+    enum class Shading { PerPixel, PerVertex };
+#ifdef __EMSCRIPTEN__
+    Shading shading = Shading::PerVertex;
+#else
+    Shading shading = Shading::PerPixel;
+#endif
+
 private:
     struct Instance {
         glm::mat4 model;

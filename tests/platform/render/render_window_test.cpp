@@ -3,14 +3,19 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 // Plain C decoding: its SSE paths do not compile unoptimised (sanitizer builds).
 #define STBI_NO_SIMD
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
+
+#include <glm/gtc/quaternion.hpp>
 
 #include "ants/ant_model_kit.h"
 #include "platform/core/engine.h"
@@ -122,6 +127,63 @@ TEST_F(RenderWindowES, DrawsTheSceneThroughGLES) {
     EXPECT_TRUE(Near(r->ReadPixel(2, h - 3), kBackground));
     EXPECT_FALSE(Near(r->ReadPixel(w / 2, h / 2), kBackground));
     window.Present();
+}
+
+// Browsers light faces a vertex at a time (their software rasterisers pay for every pixel's work): a
+// scene of ground, ants, cubes and nests drawn through GL ES both ways looks the same, to a level or two
+// of a channel at most pixels.
+TEST_F(RenderWindowES, FacesLitPerVertexLookAsFacesLitPerPixel) {
+    RegisterModels();
+    MakeCamera();
+    Spawn("t_ground", {0, 0, 0}).transform().SetLocalScale(glm::vec3(2));
+    for (int i = 0; i < 24; ++i) {
+        auto& ant = Spawn("t_ant", {static_cast<float>(i % 6) * 2.5f - 6, 0, static_cast<float>(i / 6) * 2.5f - 4});
+        ant.transform().SetLocalRotation(glm::angleAxis(glm::radians(37.f * static_cast<float>(i)), glm::vec3(0, 1, 0)));
+        ant.SetColor(0, {static_cast<float>(i % 5) / 5.f, 0.3f, 0.6f, 1});
+    }
+    for (int i = 0; i < 12; ++i) Spawn("t_cube", {static_cast<float>(i) * 1.4f - 8, 0, -7}).transform().SetLocalScale({1.5f, 0.6f, 1.f});
+    Spawn("t_nest", {6, 0, 5});
+    Renderer* r = Renderer::Active();
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->shading, Renderer::Shading::PerPixel) << "the native build lights per pixel";
+    auto shoot = [&](const std::string& name) {
+        Frames(2);
+        const std::string path = std::string(SC_TEST_OUTPUT) + "/" + name;
+        EXPECT_TRUE(r->SaveScreenshot(path));
+        window.Present();
+        int w = 0, h = 0, n = 0;
+        unsigned char* px = stbi_load(path.c_str(), &w, &h, &n, 3);
+        std::vector<unsigned char> out(px, px + (px ? static_cast<size_t>(w) * static_cast<size_t>(h) * 3 : 0));
+        stbi_image_free(px);
+        return out;
+    };
+    const std::vector<unsigned char> perPixel = shoot("shading_per_pixel.png");
+    r->shading = Renderer::Shading::PerVertex;
+    std::string err;
+    ASSERT_TRUE(r->Init(window.isGLES(), &err)) << err;
+    const std::vector<unsigned char> perVertex = shoot("shading_per_vertex.png");
+    ASSERT_EQ(perPixel.size(), perVertex.size());
+    ASSERT_FALSE(perPixel.empty());
+    double sum = 0;
+    size_t off = 0, scene = 0;
+    const glm::ivec3 bg(static_cast<int>(kBackground.r * 255 + 0.5f), static_cast<int>(kBackground.g * 255 + 0.5f),
+                        static_cast<int>(kBackground.b * 255 + 0.5f));
+    for (size_t i = 0; i < perPixel.size(); i += 3) {
+        int worst = 0;
+        for (size_t c = 0; c < 3; ++c) {
+            const int d = std::abs(static_cast<int>(perPixel[i + c]) - static_cast<int>(perVertex[i + c]));
+            sum += d;
+            worst = std::max(worst, d);
+            if (std::abs(static_cast<int>(perPixel[i + c]) - bg[static_cast<int>(c)]) > 12) ++scene;
+        }
+        if (worst > 6) ++off;
+    }
+    const double pixels = static_cast<double>(perPixel.size() / 3);
+    EXPECT_GT(static_cast<double>(scene) / 3 / pixels, 0.3) << "the scene fills the picture";
+    EXPECT_LT(sum / static_cast<double>(perPixel.size()), 0.5) << "mean difference a channel, of 255";
+    EXPECT_LT(static_cast<double>(off) / pixels, 0.005) << "pixels more than 6 levels apart";
+    std::printf("per vertex against per pixel: mean difference %.3f a channel, %.3f %% of the pixels more than 6 apart\n",
+                sum / static_cast<double>(perPixel.size()), 100.0 * static_cast<double>(off) / pixels);
 }
 
 TEST_F(RenderWindow, DrawsModelsPanelAndTextAndSavesAnUprightScreenshot) {
