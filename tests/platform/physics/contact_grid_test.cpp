@@ -7,6 +7,7 @@
 #include <limits>
 #include <random>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -26,6 +27,43 @@ bool Overlaps(const Box& a, const Box& b) {
 // Collider pointers stand for box indices; the grid never dereferences them.
 Collider* Tag(size_t i) { return reinterpret_cast<Collider*>(i + 1); }
 size_t Index(const Collider* c) { return reinterpret_cast<size_t>(c) - 1; }
+
+using Pairs = std::set<std::pair<size_t, size_t>>;
+
+// The overlapping pairs a check of every pair finds, among those `meet(a, b)` lets meet.
+template <class Meet> Pairs EveryPair(const std::vector<Box>& boxes, Meet meet) {
+    Pairs pairs;
+    for (size_t a = 0; a < boxes.size(); ++a)
+        for (size_t b = a + 1; b < boxes.size(); ++b)
+            if (meet(a, b) && Overlaps(boxes[a], boxes[b])) pairs.insert({a, b});
+    return pairs;
+}
+Pairs EveryPair(const std::vector<Box>& boxes) {
+    return EveryPair(boxes, [](size_t, size_t) { return true; });
+}
+
+// The pairs the grid reports; one reported twice fails the test (`when` names the moment).
+Pairs GridPairs(ContactGrid& grid, const ContactGrid::LayerMatrix& meets, const std::string& when) {
+    Pairs reported;
+    grid.ForEachOverlap(meets, [&](const Collider* ca, const Collider* cb) {
+        const size_t a = Index(ca), b = Index(cb);
+        EXPECT_TRUE(reported.insert({std::min(a, b), std::max(a, b)}).second) << "a pair twice, " << when;
+    });
+    return reported;
+}
+
+// The boxes a check of every box finds in `probe`, and those the grid's query reports (each once).
+std::set<size_t> EveryBoxIn(const std::vector<Box>& boxes, const Box& probe) {
+    std::set<size_t> in;
+    for (size_t i = 0; i < boxes.size(); ++i)
+        if (Overlaps(boxes[i], probe)) in.insert(i);
+    return in;
+}
+std::set<size_t> GridQuery(ContactGrid& grid, const Box& probe, const std::string& when) {
+    std::set<size_t> found;
+    grid.Query(probe.min, probe.max, [&](const Collider* c) { EXPECT_TRUE(found.insert(Index(c)).second) << "a box twice, " << when; });
+    return found;
+}
 
 }  // namespace
 
@@ -135,22 +173,11 @@ TEST(ContactGrid, CrowdWalkingIntoNewCellsKeepsEveryPair) {
             handles[i] = grid.Insert(Tag(i), boxes[i].min, boxes[i].max);
         }
         if (step % 10 != 0) continue;
-        std::set<std::pair<size_t, size_t>> expected, reported;
-        for (size_t a = 0; a < boxes.size(); ++a)
-            for (size_t b = a + 1; b < boxes.size(); ++b)
-                if (Overlaps(boxes[a], boxes[b])) expected.insert({a, b});
-        grid.ForEachOverlap(meets, [&](const Collider* ca, const Collider* cb) {
-            const size_t a = Index(ca), b = Index(cb);
-            EXPECT_TRUE(reported.insert({std::min(a, b), std::max(a, b)}).second) << "a pair twice, step " << step;
-        });
-        ASSERT_EQ(reported, expected) << "step " << step;
+        const std::string when = "step " + std::to_string(step);
+        ASSERT_EQ(GridPairs(grid, meets, when), EveryPair(boxes)) << when;
         for (size_t probeOf : {size_t{1}, size_t{5}}) {  // around a walker, and where the crowd set out
             Box probe{boxes[probeOf].min - glm::vec3(3.f), boxes[probeOf].max + glm::vec3(3.f)};
-            std::set<size_t> found, want;
-            grid.Query(probe.min, probe.max, [&](const Collider* c) { EXPECT_TRUE(found.insert(Index(c)).second); });
-            for (size_t i = 0; i < boxes.size(); ++i)
-                if (Overlaps(boxes[i], probe)) want.insert(i);
-            ASSERT_EQ(found, want) << "step " << step;
+            ASSERT_EQ(GridQuery(grid, probe, when), EveryBoxIn(boxes, probe)) << when;
         }
     }
 }
@@ -210,23 +237,12 @@ TEST(ContactGrid, MovesThatShiftGrowAndShrinkTheCellsCoveredKeepEveryPair) {
             b.max = b.min + size;
             grid.Move(handles[i], b.min, b.max);
         }
-        std::set<std::pair<size_t, size_t>> expected, reported;
-        for (size_t a = 0; a < boxes.size(); ++a)
-            for (size_t c = a + 1; c < boxes.size(); ++c)
-                if (((meets[static_cast<size_t>(layerOf(a))] >> layerOf(c)) & 1u) && Overlaps(boxes[a], boxes[c]))
-                    expected.insert({a, c});
-        grid.ForEachOverlap(meets, [&](const Collider* ca, const Collider* cb) {
-            const size_t a = Index(ca), c = Index(cb);
-            EXPECT_TRUE(reported.insert({std::min(a, c), std::max(a, c)}).second) << "a pair twice, round " << round;
-        });
-        ASSERT_EQ(reported, expected) << "round " << round;
+        const std::string when = "round " + std::to_string(round);
+        const Pairs expected = EveryPair(boxes, [&](size_t a, size_t c) { return ((meets[static_cast<size_t>(layerOf(a))] >> layerOf(c)) & 1u) != 0; });
+        ASSERT_EQ(GridPairs(grid, meets, when), expected) << when;
         Box probe{glm::vec3(2.f * static_cast<float>(cellsAway(rng)), 0.f, 2.f * static_cast<float>(cellsAway(rng))), glm::vec3(0.f)};
         probe.max = probe.min + glm::vec3(4.f, 1.f, 4.f);
-        std::set<size_t> found, want;
-        grid.Query(probe.min, probe.max, [&](const Collider* c) { EXPECT_TRUE(found.insert(Index(c)).second); });
-        for (size_t i = 0; i < boxes.size(); ++i)
-            if (Overlaps(boxes[i], probe)) want.insert(i);
-        ASSERT_EQ(found, want) << "round " << round;
+        ASSERT_EQ(GridQuery(grid, probe, when), EveryBoxIn(boxes, probe)) << when;
     }
 }
 
@@ -257,15 +273,8 @@ TEST(ContactGrid, CrowdsPackedIntoAFewCellsKeepEveryPair) {
             place(i, centre, spread);
             grid.Move(handles[i], boxes[i].min, boxes[i].max);
         }
-        std::set<std::pair<size_t, size_t>> expected, reported;
-        for (size_t a = 0; a < boxes.size(); ++a)
-            for (size_t b = a + 1; b < boxes.size(); ++b)
-                if (Overlaps(boxes[a], boxes[b])) expected.insert({a, b});
-        grid.ForEachOverlap(meets, [&](const Collider* ca, const Collider* cb) {
-            const size_t a = Index(ca), b = Index(cb);
-            EXPECT_TRUE(reported.insert({std::min(a, b), std::max(a, b)}).second) << "a pair twice, round " << round;
-        });
-        ASSERT_EQ(reported, expected) << "round " << round;
+        const std::string when = "round " + std::to_string(round);
+        ASSERT_EQ(GridPairs(grid, meets, when), EveryPair(boxes)) << when;
     }
 }
 
@@ -282,21 +291,11 @@ TEST(ContactGrid, CrowdArrivingInWavesWhileWalkingKeepsEveryPair) {
     std::vector<Box> boxes;
     std::vector<int> handles, layers;
     auto check = [&](int wave) {
-        std::set<std::pair<size_t, size_t>> expected, reported;
-        for (size_t a = 0; a < boxes.size(); ++a)
-            for (size_t b = a + 1; b < boxes.size(); ++b)
-                if ((layers[a] == 0 || layers[b] == 0) && Overlaps(boxes[a], boxes[b])) expected.insert({a, b});
-        grid.ForEachOverlap(meets, [&](const Collider* ca, const Collider* cb) {
-            const size_t a = Index(ca), b = Index(cb);
-            EXPECT_TRUE(reported.insert({std::min(a, b), std::max(a, b)}).second) << "a pair twice, wave " << wave;
-        });
-        ASSERT_EQ(reported, expected) << "wave " << wave;
+        const std::string when = "wave " + std::to_string(wave);
+        const Pairs expected = EveryPair(boxes, [&](size_t a, size_t b) { return layers[a] == 0 || layers[b] == 0; });
+        ASSERT_EQ(GridPairs(grid, meets, when), expected) << when;
         const Box probe{glm::vec3(-6.f, -1.f, -6.f), glm::vec3(6.f, 2.f, 6.f)};
-        std::set<size_t> found, want;
-        grid.Query(probe.min, probe.max, [&](const Collider* c) { EXPECT_TRUE(found.insert(Index(c)).second); });
-        for (size_t i = 0; i < boxes.size(); ++i)
-            if (Overlaps(boxes[i], probe)) want.insert(i);
-        ASSERT_EQ(found, want) << "wave " << wave;
+        ASSERT_EQ(GridQuery(grid, probe, when), EveryBoxIn(boxes, probe)) << when;
     };
     for (int wave = 0; wave < 6; ++wave) {
         for (int k = 0; k < 500; ++k) {
